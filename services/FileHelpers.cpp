@@ -1,0 +1,37 @@
+#include "FileHelpers.h"
+
+#include <QFile>
+
+namespace FileHelpers {
+
+bool readWholeFile(const QString& path, QByteArray& content)
+{
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    // No QIODevice::Text: content goes through byte for byte, CR LF included.
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    // A read error part way must not pass off a truncated file as the whole one.
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    content = std::move(bytes);
+    return true;
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& content)
+{
+    // Checked before opening so that an empty result never truncates an existing file.
+    if (path.isEmpty() || content.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (file.write(content) != content.size())
+        return false;
+    // Buffered data may only fail to reach the disk here (disk full, quota).
+    return file.flush();
+}
+
+} // namespace FileHelpers

@@ -1,0 +1,31 @@
+#include "WebPane.h"
+
+#include <QVBoxLayout>
+#include <QWebSettings>
+#include <QWebView>
+
+WebPane::WebPane(QWidget* parent) : QWidget(parent), m_view(new QWebView(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    QWebSettings* settings = m_view->settings();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebSettings::JavaEnabled, false);
+}
+
+void WebPane::load(const QUrl& url)
+{
+    m_view->load(url);
+}
+
+void WebPane::setHtml(const QString& html, const QUrl& baseUrl)
+{
+    m_view->setHtml(html, baseUrl);
+}
+
+QUrl WebPane::url() const
+{
+    return m_view->url();
+}
