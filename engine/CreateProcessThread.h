@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+// The progress pacifier of a running request: 0 to 98, then 89 to 98 over and over, one
+// value per interval, until stopped. It shows activity, not real progress.
+class CreateProcessThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit CreateProcessThread(int intervalMs = 200, QObject* parent = nullptr);
+
+    // Ends the loop; a sleeping ticker wakes at once, so wait() returns promptly.
+    void stop();
+
+signals:
+    void setProcess(int nPos);
+
+protected:
+    void run() override;
+
+private:
+    const int m_intervalMs;
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    bool m_stop = false;
+};

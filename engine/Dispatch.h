@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+#include "NumberList.h"
+#include "Request.h"
+
+class NumberLists;
+
+// Runs one request synchronously: the operation named by "FunName" on the working list,
+// then the write-back into lists (when given) under its lock. An unknown or absent name runs
+// nothing but still writes back.
+namespace Dispatch {
+
+// Called with the full path of every file an operation reports as written.
+using FileWritten = std::function<void(const QString& path)>;
+
+void run(const Request& request, NumberList& working, NumberLists* lists,
+         const FileWritten& fileWritten = FileWritten());
+
+// True when "FunName" names an operation this build knows.
+bool knows(const QString& funName);
+
+} // namespace Dispatch

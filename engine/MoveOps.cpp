@@ -1,0 +1,145 @@
+#include "MoveOps.h"
+
+#include <vector>
+
+#include <QRegExp>
+#include <QStringList>
+
+namespace {
+
+// One test of a narrowing step, built once per request.
+class Condition
+{
+public:
+    static Condition contains(const QString& text)
+    {
+        Condition c(Kind::Contains);
+        c.m_low = text;
+        return c;
+    }
+
+    static Condition pattern(const QString& pattern, QRegExp::PatternSyntax syntax)
+    {
+        Condition c(Kind::Pattern);
+        c.m_rx = QRegExp(pattern, Qt::CaseSensitive, syntax);
+        // An expression that does not compile matches nothing.
+        if (!c.m_rx.isValid())
+            c.m_kind = Kind::Never;
+        return c;
+    }
+
+    static Condition range(const QString& low, const QString& high)
+    {
+        Condition c(Kind::Range);
+        c.m_low = low;
+        c.m_high = high;
+        return c;
+    }
+
+    bool accepts(const QString& entry) const
+    {
+        switch (m_kind) {
+        case Kind::Contains:
+            return entry.contains(m_low, Qt::CaseSensitive);
+        case Kind::Pattern:
+            return m_rx.indexIn(entry) != -1;
+        case Kind::Range:
+            return m_low <= entry && entry <= m_high;
+        case Kind::Never:
+            break;
+        }
+        return false;
+    }
+
+private:
+    enum class Kind { Contains, Pattern, Range, Never };
+
+    explicit Condition(Kind kind) : m_kind(kind) {}
+
+    Kind m_kind;
+    QString m_low;
+    QString m_high;
+    QRegExp m_rx;
+};
+
+// Applies the conditions one after the other to what is still selected. An entry's fate
+// depends only on the first condition it fails, so one pass with a bucket per condition
+// gives the same lists as narrowing step by step.
+MoveOps::MoveResult narrow(const NumberList& list, const std::vector<Condition>& conditions)
+{
+    MoveOps::MoveResult result;
+    std::vector<NumberList> rejected(conditions.size());
+    for (const QString& entry : list) {
+        size_t step = 0;
+        while (step < conditions.size() && conditions[step].accepts(entry))
+            ++step;
+        if (step == conditions.size())
+            result.selected.append(entry);
+        else
+            rejected[step].append(entry);
+    }
+    int rejectedCount = 0;
+    for (const NumberList& part : rejected)
+        rejectedCount += part.size();
+    result.unselected.reserve(rejectedCount);
+    for (const NumberList& part : rejected)
+        result.unselected += part;
+    return result;
+}
+
+// Digit positions 2 to 11; the first digit is always "1".
+constexpr int maskedPositions = 10;
+
+} // namespace
+
+namespace MoveOps {
+
+MoveResult moveByNum(const NumberList& list, const QString& criteria)
+{
+    // "1" then one wildcard character per digit position, "?" where the position is free.
+    // Positions missing from a short criteria string are free too, so the mask always
+    // spans a whole number.
+    QStringList digits = criteria.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    while (digits.size() < maskedPositions)
+        digits.append(QString());
+    QString mask = QStringLiteral("1");
+    for (const QString& digit : qAsConst(digits))
+        mask += digit.isEmpty() ? QStringLiteral("?") : digit;
+    return narrow(list, {Condition::pattern(mask, QRegExp::Wildcard)});
+}
+
+MoveResult moveBySP(const NumberList& list, const QString& criteria)
+{
+    // Fields keep their positions; missing ones read as empty, so a short string cannot
+    // reach past the end.
+    const QStringList fields = criteria.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    std::vector<Condition> conditions;
+    for (int i = 0; i < 3; ++i) {
+        const QString carrier = fields.value(i);
+        if (!carrier.isEmpty())
+            conditions.push_back(Condition::pattern(carrier, QRegExp::RegExp));
+    }
+    const QString low = fields.value(3);
+    const QString high = fields.value(4);
+    if (!low.isEmpty() && !high.isEmpty())
+        conditions.push_back(Condition::range(low, high));
+    return narrow(list, conditions);
+}
+
+MoveResult moveByType(const NumberList& list, const QString& criteria)
+{
+    const QStringList fields = criteria.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    std::vector<Condition> conditions;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString& text = fields.at(i);
+        if (text.isEmpty())
+            continue;
+        // The first field is plain text; a comma typed into it or into the expression makes
+        // further fields, and those are expressions too.
+        conditions.push_back(i == 0 ? Condition::contains(text)
+                                    : Condition::pattern(text, QRegExp::RegExp));
+    }
+    return narrow(list, conditions);
+}
+
+} // namespace MoveOps

@@ -1,0 +1,34 @@
+#include "NumProcessThread.h"
+
+#include "CreateProcessThread.h"
+#include "Dispatch.h"
+#include "NumberLists.h"
+
+NumProcessThread::NumProcessThread(const Request& request, int tickIntervalMs)
+    : m_request(request), m_tickIntervalMs(tickIntervalMs)
+{
+}
+
+void NumProcessThread::setList(const NumberList& list)
+{
+    m_list = list;
+}
+
+void NumProcessThread::run()
+{
+    CreateProcessThread ticker(m_tickIntervalMs);
+    // Forwarded from the ticker's thread; receivers get them queued in their own threads.
+    connect(&ticker, &CreateProcessThread::setProcess, this, &NumProcessThread::setProcess,
+            Qt::DirectConnection);
+    ticker.start();
+
+    Dispatch::run(m_request, m_list, NumberLists::workbench(),
+                  [this](const QString& file) { emit reflash(file); });
+
+    emit reflash(m_request.value(QStringLiteral("reflash")).toInt());
+
+    // The ticker is joined before the final 100 so no late tick can follow it.
+    ticker.stop();
+    ticker.wait();
+    emit setProcess(100);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include "NumberList.h"
+
+namespace NumberFile {
+
+// Every number followed by CR LF, the last one included; empty for an empty list.
+QString block(const NumberList& numbers);
+
+// Appends "_" + content length / 13 + "条.txt" to path (changed in place) and writes the
+// content as GBK there. False, writing nothing, when path has 4 characters or fewer; true
+// otherwise, also when empty content meant no file was written.
+bool saveNumberFile(const QString& content, QString& path);
+
+} // namespace NumberFile

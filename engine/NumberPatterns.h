@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The number and carrier patterns, verbatim, plus exact hand-written matchers for the two
+// that sit on the hot path of every import.
+namespace NumberPatterns {
+
+extern const QString validNumber;  // whole entry is a mobile number
+extern const QString numberSearch; // a mobile number anywhere in running text
+extern const QString mobileExport; // 中国移动 for export by carrier (includes 183)
+extern const QString unicom;       // 中国联通
+extern const QString telecom;      // 中国电信
+extern const QString mobileMove;   // 中国移动 for the carrier move (without 183)
+
+// Same result as QRegExp(validNumber).indexIn(entry) != -1.
+bool isValidNumber(QStringView entry);
+
+// Same result as QRegExp(numberSearch).indexIn(text, from): the position of the next
+// number at or after from, or -1. Every match is exactly 11 characters long.
+int indexOfNumber(const QString& text, int from);
+
+} // namespace NumberPatterns
