@@ -1,0 +1,467 @@
+#include <functional>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "FileDialog.h"
+#include "FileHelpers.h"
+#include "MessageBox.h"
+#include "NumModel.h"
+#include "PickupDialog.h"
+#include "SegmentDialog.h"
+#include "Tessary.h"
+#include "WebPane.h"
+
+// Workbench flows driven through the window's buttons, offscreen.
+class TestWorkbench : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Tessary> m_window;
+
+    static QString data(const char* name) { return QStringLiteral(TEST_DATA_DIR "/") + name; }
+
+    // Runs act on the next modal dialog of type D as soon as it is open.
+    template <typename D> static void whenOpen(std::function<void(D*)> act)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+        });
+        poll->start(10);
+    }
+
+    // Waits until the newest worker has finished and the window has taken in its results.
+    void settle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->lastWorker(), 30000);
+        QCOMPARE(m_window->form().progressBar->value(), 100);
+    }
+
+    QStringList source()
+    {
+        IceUtil::RecMutex::Lock lock(m_window->lists().mutex);
+        return m_window->lists().source;
+    }
+    QStringList destination()
+    {
+        IceUtil::RecMutex::Lock lock(m_window->lists().mutex);
+        return m_window->lists().destination;
+    }
+    void setLists(const QStringList& s, const QStringList& d)
+    {
+        IceUtil::RecMutex::Lock lock(m_window->lists().mutex);
+        m_window->lists().source = s;
+        m_window->lists().destination = d;
+    }
+    QString sourceCount() { return m_window->form().label->text(); }
+    QString destinationCount() { return m_window->form().label_2->text(); }
+
+private slots:
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false")); }
+    void init() { m_window = std::make_unique<Tessary>(nullptr, QUrl("about:blank")); }
+    void cleanup() { m_window.reset(); }
+
+    void widgetTexts_data();
+    void widgetTexts();
+    void startsWithWebViewAndZeroCounts();
+    void importFile_data();
+    void importFile();
+    void importUnreadableStartsNothing();
+    void extractFromFile();
+    void extractFromClipboard_data();
+    void extractFromClipboard();
+    void pickupCancelledStartsNothing();
+    void segmentInput();
+    void segmentTooShort();
+    void copyNumbers_data();
+    void copyNumbers();
+    void moveAllBothWays();
+    void moveAllFromEmptySourceSwapsViews();
+    void clearLists();
+    void exportEmptyListRefused_data();
+    void exportEmptyListRefused();
+    void exportAll_data();
+    void exportAll();
+    void linkLabelRotates();
+};
+
+void TestWorkbench::widgetTexts_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<const char*, const char*>> texts = {
+        {"pushButton", "文件对比"},
+        {"pushButton_25", "输入号段"},
+        {"pushButton_4", "导入号段"},
+        {"pushButton_5", "导入文件"},
+        {"pushButton_6", "提取号码"},
+        {"pushButton_7", "号码排序"},
+        {"pushButton_26", "号码乱序"},
+        {"pushButton_2", "滤除号码"},
+        {"pushButton_8", "清除重号"},
+        {"pushButton_27", "复制号码"},
+        {"pushButton_10", "清空号码"},
+        {"label_3", "按号码数值"},
+        {"label_6", "按号码类型"},
+        {"label_5", "按组合特征"},
+        {"label_7", "全部号码"},
+        {"pushButton_21", "↑↑↑↑"},
+        {"pushButton_22", "↓↓↓↓"},
+        {"pushButton_18", "↑↑↑↑"},
+        {"pushButton_3", "↓↓↓↓"},
+        {"pushButton_19", "↑↑↑↑"},
+        {"pushButton_20", "↓↓↓↓"},
+        {"pushButton_23", "↑↑↑↑"},
+        {"pushButton_24", "↓↓↓↓"},
+        {"label_8", "号"},
+        {"label_9", "码"},
+        {"label_10", "移"},
+        {"label_11", "动"},
+        {"pushButton_14", "号码排序"},
+        {"pushButton_13", "号码乱序"},
+        {"pushButton_15", "滤除号码"},
+        {"pushButton_16", "清除重号"},
+        {"pushButton_17", "清空号码"},
+        {"radioButton", "原始号码"},
+        {"radioButton_2", "目标号码"},
+        {"pushButton_30", "按地区分类导出"},
+        {"pushButton_31", "按运营商导出"},
+        {"pushButton_28", "按号段导出"},
+        {"pushButton_29", "按重复次数导出"},
+        {"pushButton_32", "分批导出"},
+        {"pushButton_33", "全部导出"},
+        {"label", "当前原始号码共计0个号码"},
+        {"label_2", "当前目标号码共计0个号码"},
+        {"groupBox", "原始号码："},
+        {"groupBox_2", "目标号码："},
+        {"groupBox_3", "导出号码："},
+    };
+    for (const auto& t : texts)
+        QTest::newRow(t.first) << QString::fromLatin1(t.first) << QString::fromUtf8(t.second);
+}
+
+void TestWorkbench::widgetTexts()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, text);
+    QWidget* widget = m_window->findChild<QWidget*>(object);
+    QVERIFY2(widget, qPrintable(object));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        QCOMPARE(button->text(), text);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        QCOMPARE(label->text(), text);
+    else if (auto* box = qobject_cast<QGroupBox*>(widget))
+        QCOMPARE(box->title(), text);
+    else
+        QFAIL("unexpected widget kind");
+}
+
+void TestWorkbench::startsWithWebViewAndZeroCounts()
+{
+    m_window->show();
+    TessaryClass& ui = m_window->form();
+    QCOMPARE(m_window->size(), QSize(925, 550));
+    QVERIFY(ui.tableView2->isHidden());
+    QVERIFY(ui.webView->isVisible());
+    QVERIFY(ui.tableView->isVisible());
+    QVERIFY(ui.radioButton_2->isChecked());
+    QCOMPARE(ui.progressBar->value(), 0);
+    QVERIFY(!ui.progressBar->isTextVisible());
+    QVERIFY(ui.label_4->text().contains("<a href"));
+    QVERIFY(ui.label_4->openExternalLinks());
+}
+
+void TestWorkbench::importFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("imported");
+    QTest::newRow("CR LF file") << data("numbers_crlf.txt")
+                                << QStringList{"13800138000", "14512345678", "18912345678",
+                                               "13800138000"};
+    QTest::newRow("LF-only file") << data("numbers_lf.txt") << QStringList{};
+}
+
+void TestWorkbench::importFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, imported);
+    setLists({"13000000000"}, {"13100000000"});
+    FileDialog::setNextFileName(file);
+    QTest::mouseClick(m_window->form().pushButton_5, Qt::LeftButton);
+    QCOMPARE(FileDialog::lastCaption(), QStringLiteral("导入文件"));
+    settle();
+    QCOMPARE(source(), QStringList{"13000000000"} + imported);
+    QCOMPARE(destination(), QStringList{"13100000000"});
+    QTRY_COMPARE(sourceCount(),
+                 QStringLiteral("当前原始号码共计%1个号码").arg(1 + imported.size()));
+    auto* model = qobject_cast<NumModel*>(m_window->form().tableView->model());
+    QVERIFY(model);
+    QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("13000000000"));
+}
+
+void TestWorkbench::importUnreadableStartsNothing()
+{
+    QTemporaryDir dir;
+    for (const QString& path : {dir.path() + "/missing.txt", QString()}) {
+        FileDialog::setNextFileName(path);
+        m_window->importNum(false);
+        QVERIFY(!m_window->lastWorker());
+        QCOMPARE(m_window->form().progressBar->value(), 0);
+    }
+    QVERIFY(source().isEmpty());
+}
+
+void TestWorkbench::extractFromFile()
+{
+    // A binary file first: extraction must survive it; then real GBK running text.
+    QTemporaryDir dir;
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 131 + 7) % 256));
+    binary.append("\x00\xff"
+                  "13800138000",
+                  13);
+    QVERIFY(FileHelpers::writeWholeFile(dir.path() + "/binary.bin", binary));
+
+    whenOpen<PickupDialog>([](PickupDialog* d) { d->slot_ok(); });
+    FileDialog::setNextFileName(dir.path() + "/binary.bin");
+    m_window->onPickupNum();
+    settle();
+    QVERIFY(source().contains("13800138000"));
+
+    setLists({}, {});
+    whenOpen<PickupDialog>([](PickupDialog* d) { d->slot_ok(); });
+    FileDialog::setNextFileName(data("running_text_gbk.txt"));
+    QTest::mouseClick(m_window->form().pushButton_6, Qt::LeftButton);
+    settle();
+    QCOMPARE(source(), (QStringList{"13800138000", "18612345678", "15912345678", "13800138000"}));
+}
+
+void TestWorkbench::extractFromClipboard_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QStringList>("imported");
+    QTest::newRow("running text") << QStringLiteral("请拨打13912345678或者18612345678")
+                                  << QStringList{"13912345678", "18612345678"};
+    QTest::newRow("empty clipboard") << QString() << QStringList{};
+    QTest::newRow("no numbers") << QStringLiteral("没有号码") << QStringList{};
+}
+
+void TestWorkbench::extractFromClipboard()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QStringList, imported);
+    setLists({"13000000000"}, {});
+    QApplication::clipboard()->setText(clipboard);
+    whenOpen<PickupDialog>([](PickupDialog* d) {
+        d->radioButton_2->setChecked(true);
+        d->slot_ok();
+    });
+    QTest::mouseClick(m_window->form().pushButton_6, Qt::LeftButton);
+    settle();
+    QCOMPARE(source(), QStringList{"13000000000"} + imported);
+    QCOMPARE(sourceCount(), QStringLiteral("当前原始号码共计%1个号码").arg(1 + imported.size()));
+}
+
+void TestWorkbench::pickupCancelledStartsNothing()
+{
+    QApplication::clipboard()->setText("13912345678");
+    whenOpen<PickupDialog>([](PickupDialog* d) { d->slot_cancel(); });
+    m_window->onPickupNum();
+    QVERIFY(!m_window->lastWorker());
+    QVERIFY(source().isEmpty());
+}
+
+void TestWorkbench::segmentInput()
+{
+    setLists({"13000000000"}, {});
+    whenOpen<SegmentDialog>([](SegmentDialog* d) {
+        QTest::keyClicks(d->lineEdit, "1380013");
+        d->slot_ok();
+    });
+    QTest::mouseClick(m_window->form().pushButton_25, Qt::LeftButton);
+    const QStringList list = source();
+    QCOMPARE(list.size(), 10001);
+    QCOMPARE(list.at(1), QStringLiteral("13800130000"));
+    QCOMPARE(list.at(2), QStringLiteral("13800130001"));
+    QCOMPARE(list.last(), QStringLiteral("13800139999"));
+    QVERIFY(std::is_sorted(list.begin() + 1, list.end()));
+    QCOMPARE(sourceCount(), QStringLiteral("当前原始号码共计10001个号码"));
+}
+
+void TestWorkbench::segmentTooShort()
+{
+    setLists({"13000000000"}, {});
+    bool stayedOpen = false;
+    whenOpen<SegmentDialog>([&stayedOpen](SegmentDialog* d) {
+        QTest::keyClicks(d->lineEdit, "138001");
+        MessageBox::setNextAnswer(QMessageBox::Cancel);
+        d->slot_ok();
+        stayedOpen = d->isVisible();
+        d->slot_cancel();
+    });
+    m_window->setSegment();
+    QVERIFY(stayedOpen);
+    QCOMPARE(MessageBox::lastText(),
+             QStringLiteral("输入位数不足7位！\n\n请重新输入前7位号码段。"));
+    QCOMPARE(source(), QStringList{"13000000000"});
+}
+
+void TestWorkbench::copyNumbers_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("two numbers") << QStringList{"13800138000", "13900139000"}
+                                 << "13800138000\n13900139000";
+    QTest::newRow("empty list") << QStringList{} << "";
+}
+
+void TestWorkbench::copyNumbers()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QString, clipboard);
+    setLists(list, {"15000000000"});
+    QApplication::clipboard()->setText("left over");
+    QTest::mouseClick(m_window->form().pushButton_27, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
+}
+
+void TestWorkbench::moveAllBothWays()
+{
+    m_window->show();
+    setLists({"13800138000", "13900139000"}, {"15000000000"});
+    QTest::mouseClick(m_window->form().pushButton_24, Qt::LeftButton);
+    QVERIFY(source().isEmpty());
+    QCOMPARE(destination(), (QStringList{"15000000000", "13800138000", "13900139000"}));
+    QCOMPARE(sourceCount(), QStringLiteral("当前原始号码共计0个号码"));
+    QCOMPARE(destinationCount(), QStringLiteral("当前目标号码共计3个号码"));
+    QVERIFY(m_window->form().tableView2->isVisible());
+    QVERIFY(!m_window->form().webView->isVisible());
+
+    QTest::mouseClick(m_window->form().pushButton_23, Qt::LeftButton);
+    QCOMPARE(source(), (QStringList{"15000000000", "13800138000", "13900139000"}));
+    QVERIFY(destination().isEmpty());
+    QCOMPARE(sourceCount(), QStringLiteral("当前原始号码共计3个号码"));
+    QCOMPARE(destinationCount(), QStringLiteral("当前目标号码共计0个号码"));
+    auto* model = m_window->form().tableView->model();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(m_window->form().tableView->rowHeight(0), 21);
+}
+
+void TestWorkbench::moveAllFromEmptySourceSwapsViews()
+{
+    m_window->show();
+    setLists({}, {"15000000000"});
+    m_window->moveS2DAll();
+    QVERIFY(m_window->form().tableView2->isVisible());
+    QVERIFY(!m_window->form().webView->isVisible());
+    QCOMPARE(destination(), QStringList{"15000000000"});
+    // Nothing moved, so nothing was redrawn yet.
+    QCOMPARE(destinationCount(), QStringLiteral("当前目标号码共计0个号码"));
+}
+
+void TestWorkbench::clearLists()
+{
+    setLists({"13800138000"}, {"13900139000", "13900139001"});
+    QTest::mouseClick(m_window->form().pushButton_10, Qt::LeftButton);
+    QVERIFY(source().isEmpty());
+    QCOMPARE(destination().size(), 2);
+    QCOMPARE(sourceCount(), QStringLiteral("当前原始号码共计0个号码"));
+    QTest::mouseClick(m_window->form().pushButton_17, Qt::LeftButton);
+    QVERIFY(destination().isEmpty());
+    QCOMPARE(destinationCount(), QStringLiteral("当前目标号码共计0个号码"));
+}
+
+void TestWorkbench::exportEmptyListRefused_data()
+{
+    QTest::addColumn<bool>("sourceChosen");
+    QTest::addColumn<QString>("button");
+    for (const char* button : {"pushButton_30", "pushButton_31", "pushButton_28", "pushButton_29",
+                               "pushButton_32", "pushButton_33"}) {
+        QTest::addRow("source, %s", button) << true << button;
+        QTest::addRow("destination, %s", button) << false << button;
+    }
+}
+
+void TestWorkbench::exportEmptyListRefused()
+{
+    QFETCH(bool, sourceChosen);
+    QFETCH(QString, button);
+    // The other list has numbers; only the chosen one counts.
+    if (sourceChosen) {
+        setLists({}, {"13900139000"});
+        m_window->form().radioButton->setChecked(true);
+    } else {
+        setLists({"13800138000"}, {});
+    }
+    const int boxes = MessageBox::count();
+    MessageBox::setNextAnswer(QMessageBox::Close);
+    QTest::mouseClick(m_window->findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(MessageBox::count(), boxes + 1);
+    QCOMPARE(MessageBox::lastTitle(), QStringLiteral("错误"));
+    QCOMPARE(MessageBox::lastText(), QStringLiteral("目标号码为空！"));
+    QVERIFY(!m_window->lastWorker());
+}
+
+void TestWorkbench::exportAll_data()
+{
+    QTest::addColumn<bool>("sourceChosen");
+    QTest::addColumn<QString>("saveName");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("destination") << false << "numbers.txt" << QStringLiteral("numbers_2条.txt");
+    QTest::newRow("source") << true << "numbers.txt" << QStringLiteral("numbers_1条.txt");
+    QTest::newRow("last four cut, not an extension")
+        << false << "numbers" << QStringLiteral("num_2条.txt");
+}
+
+void TestWorkbench::exportAll()
+{
+    QFETCH(bool, sourceChosen);
+    QFETCH(QString, saveName);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    setLists({"13800138000"}, {"13900139000", "18612345678"});
+    m_window->form().radioButton->setChecked(sourceChosen);
+    m_window->form().radioButton_2->setChecked(!sourceChosen);
+    FileDialog::setNextFileName(dir.path() + '/' + saveName);
+    QTest::mouseClick(m_window->form().pushButton_33, Qt::LeftButton);
+    QCOMPARE(FileDialog::lastCaption(), QStringLiteral("导出号码"));
+    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Txt Files(*.txt)"));
+    settle();
+    QByteArray bytes;
+    QVERIFY(FileHelpers::readWholeFile(dir.path() + '/' + written, bytes));
+    QCOMPARE(bytes,
+             QByteArray(sourceChosen ? "13800138000\r\n" : "13900139000\r\n18612345678\r\n"));
+}
+
+void TestWorkbench::linkLabelRotates()
+{
+    QLabel* label = m_window->form().label_4;
+    const QString first = label->text();
+    m_window->onChangeSite();
+    const QString second = label->text();
+    m_window->onChangeSite();
+    const QString third = label->text();
+    m_window->onChangeSite();
+    QCOMPARE(label->text(), first);
+    QVERIFY(first != second && second != third && third != first);
+}
+
+QTEST_MAIN(TestWorkbench)
+#include "test_workbench.moc"

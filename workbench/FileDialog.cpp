@@ -1,0 +1,70 @@
+#include "FileDialog.h"
+
+#include <QFileDialog>
+#include <QStandardPaths>
+
+namespace {
+struct Preset
+{
+    bool armed = false;
+    QString name;
+    QString caption;
+    QString filter;
+};
+Preset& preset()
+{
+    static Preset p;
+    return p;
+}
+} // namespace
+
+QString FileDialog::answer(const QString& caption, const QString& filter, bool& presetUsed)
+{
+    Preset& p = preset();
+    p.caption = caption;
+    p.filter = filter;
+    presetUsed = p.armed;
+    p.armed = false;
+    return p.name;
+}
+
+QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter)
+{
+    bool presetUsed = false;
+    const QString name = answer(caption, filter, presetUsed);
+    if (presetUsed)
+        return name;
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter)
+{
+    bool presetUsed = false;
+    const QString name = answer(caption, filter, presetUsed);
+    if (presetUsed)
+        return name;
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString FileDialog::desktopDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+void FileDialog::setNextFileName(const QString& name)
+{
+    preset().armed = true;
+    preset().name = name;
+}
+
+QString FileDialog::lastCaption()
+{
+    return preset().caption;
+}
+
+QString FileDialog::lastFilter()
+{
+    return preset().filter;
+}

@@ -1,0 +1,20 @@
+#include "MainWindow.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+
+#include "IniFile.h"
+#include "Tessary.h"
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setGeometry(20, 50, 950, 600);
+    m_workbench = new Tessary(this);
+    setCentralWidget(m_workbench);
+    setWindowIcon(QIcon(QStringLiteral(":/Tessary/Images/ico.ico")));
+
+    const QString ini = QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini");
+    const QString version =
+        IniFile::readValue(ini, QStringLiteral("SystemInfo"), QStringLiteral("version"));
+    setWindowTitle(QStringLiteral("Tessary") + version);
+}

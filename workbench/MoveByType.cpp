@@ -1,0 +1,134 @@
+#include "MoveByType.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegExp>
+#include <QRegExpValidator>
+#include <QSpinBox>
+
+namespace {
+QCheckBox* addCheckBox(QWidget* parent, const char* name, const QString& text,
+                       const QRect& geometry)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
+QLineEdit* addLineEdit(QWidget* parent, const char* name, const QRect& geometry, int maxLength,
+                       const char* validPattern)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    edit->setMaxLength(maxLength);
+    edit->setValidator(
+        new QRegExpValidator(QRegExp(QString::fromLatin1(validPattern), Qt::CaseSensitive), edit));
+    return edit;
+}
+
+QSpinBox* addSpinBox(QWidget* parent, const char* name, const QRect& geometry, int minimum,
+                     int maximum)
+{
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setGeometry(geometry);
+    spin->setRange(minimum, maximum);
+    spin->setValue(minimum);
+    return spin;
+}
+
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+// The window joins the elements with "," and the worker splits them again, so a comma typed
+// into a free-text field would shift every later element into the wrong condition.
+constexpr char noComma[] = "[^,]*";
+} // namespace
+
+MoveByType::MoveByType(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MoveByType"));
+    resize(271, 196);
+    setWindowTitle(QStringLiteral("选择类型"));
+    setWindowIcon(QIcon(QStringLiteral(":/Tessary/Images/ico.ico")));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // The fixed form is drawn for 12-pixel glyphs; a larger desktop font would clip its texts.
+    QFont glyphs = font();
+    glyphs.setPixelSize(12);
+    setFont(glyphs);
+
+    m_containsBox =
+        addCheckBox(this, "checkBox", QStringLiteral("包含特定字符串："), QRect(31, 30, 113, 20));
+    m_contains = addLineEdit(this, "lineEdit_1", QRect(144, 30, 111, 20), 11, noComma);
+
+    m_runBox = addCheckBox(this, "checkBox_2", QStringLiteral("至少包含连续号码长度"),
+                           QRect(31, 61, 146, 20));
+    m_runLength = addSpinBox(this, "spinBox_2", QRect(180, 60, 42, 22), 2, 10);
+    addLabel(this, "label", QStringLiteral("位"), QRect(227, 62, 16, 16));
+
+    m_countBox = addCheckBox(this, "checkBox_3", QStringLiteral("至少包含多少个某位数"),
+                             QRect(31, 92, 146, 20));
+    m_count = addSpinBox(this, "spinBox", QRect(180, 90, 42, 22), 1, 10);
+    addLabel(this, "label_2", QStringLiteral("个"), QRect(227, 93, 12, 16));
+    m_digit = addLineEdit(this, "lineEdit_2", QRect(240, 91, 16, 20), 1, "\\d");
+
+    m_patternBox =
+        addCheckBox(this, "checkBox_4", QStringLiteral("正则表达式："), QRect(31, 120, 94, 20));
+    m_pattern = addLineEdit(this, "lineEdit_3", QRect(125, 118, 131, 20), 11, noComma);
+
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("pushButton"));
+    ok->setGeometry(50, 160, 75, 23);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("pushButton_2"));
+    cancel->setGeometry(160, 160, 75, 23);
+
+    connect(ok, &QPushButton::clicked, this, &MoveByType::onMoveByType);
+    connect(cancel, &QPushButton::clicked, this, &MoveByType::onCancel);
+}
+
+bool MoveByType::getCriteria(QStringList& criteria) const
+{
+    QString contains;
+    if (m_containsBox->isChecked())
+        contains = m_contains->text();
+
+    // A run of N equal digits: one digit, then N - 1 repeats of it.
+    QString run;
+    if (m_runBox->isChecked())
+        run = QStringLiteral("([0-9])\\1{%1}").arg(m_runLength->value() - 1);
+
+    QString count;
+    if (m_countBox->isChecked() && !m_digit->text().isEmpty())
+        count = QStringLiteral("%1{%2}").arg(m_digit->text(), QString::number(m_count->value()));
+
+    QString pattern;
+    if (m_patternBox->isChecked())
+        pattern = m_pattern->text();
+
+    criteria << contains << run << count << pattern;
+    return cancelled;
+}
+
+void MoveByType::onMoveByType()
+{
+    cancelled = false;
+    accept();
+}
+
+void MoveByType::onCancel()
+{
+    cancelled = true;
+    reject();
+}

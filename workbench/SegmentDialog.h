@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Asks for one seven-digit number segment typed by hand.
+class SegmentDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SegmentDialog(QWidget* parent = nullptr);
+
+    // Returns cancelled; segment is the field's text.
+    bool getSegment(QString& segment) const;
+
+    QLabel* label;
+    QLineEdit* lineEdit;
+    QLabel* label_2;
+    QPushButton* pushButton;
+    QPushButton* pushButton_2;
+
+public slots:
+    void slot_ok();
+    void slot_cancel();
+
+private:
+    bool cancelled = true;
+};

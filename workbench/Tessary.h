@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include "NumProcessThread.h"
+#include "NumberList.h"
+#include "NumberLists.h"
+#include "Request.h"
+#include "TessaryClass.h"
+
+class NumModel;
+class QTableView;
+class QTimer;
+
+// The number workbench: the source and destination lists, their views and counts, and a
+// button for every list operation. Long operations run on a NumProcessThread each.
+class Tessary : public QWidget
+{
+    Q_OBJECT
+public:
+    // sitePage is what the destination area shows until numbers arrive there.
+    explicit Tessary(QWidget* parent = nullptr, const QUrl& sitePage = makerSite());
+    ~Tessary() override;
+
+    static QUrl makerSite();
+
+    // The lists this window owns; tests and the worker reach them here.
+    NumberLists& lists() { return m_lists; }
+    TessaryClass& form() { return ui; }
+    // The newest worker started by the window, while it exists.
+    NumProcessThread* lastWorker() const { return m_worker; }
+
+public slots:
+    void importNum(bool bPickup);
+    void importNum();
+    void onSortSNum();
+    void onRandomSNum();
+    void onSortDNum();
+    void onRandomDNum();
+    void onFilterSNum();
+    void onFilterDNum();
+    void onClearDNum();
+    void onClearSNum();
+    void moveD2SAll();
+    void moveS2DAll();
+    void onExportAll();
+    void onExportBySP();
+    void onExportBySeg();
+    void onMoveS2DByNum();
+    void onMoveD2SByNum();
+    void onMoveD2SByType();
+    void onMoveS2DByType();
+    void onMoveD2SBySP();
+    void onMoveS2DBySP();
+    void ImportSegment();
+    void setSegment();
+    void onPickupNum();
+    void onCopyNum();
+    void onExportByRepeat();
+    void onExportBatch();
+    void onExportArea();
+    void onFiltDNum();
+    void onFiltSNum();
+    void reflash(int nType);
+    void onProgress(int nPos);
+    void onFileCompare();
+    void onADUpdate(const QString& text);
+    void onChangeSite();
+
+private:
+    enum class Which { Source, Destination };
+
+    void connectButtons();
+    void startWorker(const Request& request, const NumberList& list);
+    void startOnList(const QString& funName, Which which);
+    void filterByFile(Which which);
+    void showDestinationView();
+    void refreshView(Which which);
+    // The list chosen by the export radio buttons; false (after telling the user) when empty.
+    bool exportListChosen(Which& which);
+    // Asks for the export file; false when no usable name was given.
+    bool askExportPath(QString& path);
+    void startExport(const QString& funName, const Request& extra = Request());
+    void appendSegment(const QString& segment);
+    // Shows the criteria dialog and starts the move with its fields joined by commas.
+    template <typename Dialog> void moveBy(const QString& funName, Which from);
+
+    NumberLists m_lists;
+    TessaryClass ui;
+    NumModel* m_sourceModel = nullptr;
+    NumModel* m_destinationModel = nullptr;
+    QPointer<NumProcessThread> m_worker;
+    QList<QPointer<NumProcessThread>> m_running;
+    QTimer* m_siteTimer;
+    int m_siteIndex = 0;
+};

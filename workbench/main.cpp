@@ -1,0 +1,25 @@
+#include <thread>
+
+#include <QApplication>
+#include <QFile>
+
+#include "MainWindow.h"
+#include "SitePing.h"
+#include "Tessary.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+
+    QFile styleSheet(QStringLiteral("./qss/main.qss"));
+    if (styleSheet.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
+
+    // The greeting request to the maker's site runs beside the window with a short time-out,
+    // so an unreachable site never delays start-up; its answer is not used.
+    std::thread([url = Tessary::makerSite().toString()] { SitePing::ping(url, 5000); }).detach();
+
+    MainWindow window;
+    window.show();
+    return app.exec();
+}
