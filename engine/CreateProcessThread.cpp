@@ -7,9 +7,9 @@ CreateProcessThread::CreateProcessThread(int intervalMs, QObject* parent)
 
 void CreateProcessThread::stop()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = true;
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 void CreateProcessThread::run()
@@ -19,14 +19,13 @@ void CreateProcessThread::run()
         if (n == 99)
             n = 89;
         {
-            QMutexLocker locker(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop)
                 return;
         }
         emit setProcess(n);
-        QMutexLocker locker(&m_mutex);
-        if (!m_stop)
-            m_wake.wait(&m_mutex, m_intervalMs);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(m_intervalMs), [this] { return m_stop; });
         ++n;
     }
 }

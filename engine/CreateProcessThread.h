@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QMutex>
+#include <condition_variable>
+#include <mutex>
+
 #include <QThread>
-#include <QWaitCondition>
 
 // The progress pacifier of a running request: 0 to 98, then 89 to 98 over and over, one
 // value per interval, until stopped. It shows activity, not real progress.
@@ -23,7 +24,7 @@ protected:
 
 private:
     const int m_intervalMs;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     bool m_stop = false;
 };

@@ -1,4 +1,6 @@
-#include <QMutex>
+#include <atomic>
+#include <mutex>
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,25 +88,25 @@ private slots:
 void TestWorker::tickerSequence()
 {
     CreateProcessThread ticker(1);
-    QMutex mutex;
+    std::mutex mutex;
     QList<int> values;
     connect(
         &ticker, &CreateProcessThread::setProcess, &ticker,
         [&](int v) {
-            QMutexLocker locker(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             values.append(v);
         },
         Qt::DirectConnection);
     ticker.start();
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            QMutexLocker locker(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             return values.size() >= 130;
         }(),
         20000);
     ticker.stop();
     QVERIFY(ticker.wait(5000));
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     QVERIFY(followsTicker(values));
     QCOMPARE(values.mid(0, 3), (QList<int>{0, 1, 2}));
     QCOMPARE(values.mid(97, 4), (QList<int>{97, 98, 89, 90}));
@@ -114,15 +116,18 @@ void TestWorker::tickerStopsPromptly()
 {
     // Stopping wakes a sleeping ticker: no wait for the rest of its interval.
     CreateProcessThread ticker(60000);
-    QSignalSpy first(&ticker, &CreateProcessThread::setProcess);
+    std::atomic<int> ticks{0};
+    connect(
+        &ticker, &CreateProcessThread::setProcess, &ticker, [&](int) { ++ticks; },
+        Qt::DirectConnection);
     ticker.start();
-    QTRY_COMPARE(first.count(), 1);
+    QTRY_COMPARE(ticks.load(), 1);
     QElapsedTimer timer;
     timer.start();
     ticker.stop();
     QVERIFY(ticker.wait(5000));
     QVERIFY(timer.elapsed() < 5000);
-    QCOMPARE(first.count(), 1);
+    QCOMPARE(ticks.load(), 1);
 }
 
 void TestWorker::completion_data()
