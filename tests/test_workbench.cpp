@@ -1,6 +1,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
@@ -8,18 +9,23 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "FileDialog.h"
 #include "FileHelpers.h"
+#include "ListOps.h"
 #include "MessageBox.h"
+#include "MoveBySP.h"
+#include "MoveByType.h"
 #include "NumModel.h"
 #include "PickupDialog.h"
 #include "SegmentDialog.h"
 #include "Tessary.h"
 #include "WebPane.h"
+#include "moveByNum.h"
 
 // Workbench flows driven through the window's buttons, offscreen.
 class TestWorkbench : public QObject
@@ -28,6 +34,12 @@ class TestWorkbench : public QObject
 
 private:
     std::unique_ptr<Tessary> m_window;
+    // Pollers of whenOpen() that found no dialog; dropped after each test.
+    static QList<QPointer<QTimer>>& pollers()
+    {
+        static QList<QPointer<QTimer>> list;
+        return list;
+    }
 
     static QString data(const char* name) { return QStringLiteral(TEST_DATA_DIR "/") + name; }
 
@@ -35,6 +47,7 @@ private:
     template <typename D> static void whenOpen(std::function<void(D*)> act)
     {
         auto* poll = new QTimer;
+        pollers().append(poll);
         QObject::connect(poll, &QTimer::timeout, [poll, act] {
             auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
             if (!dialog)
@@ -75,7 +88,13 @@ private:
 private slots:
     void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false")); }
     void init() { m_window = std::make_unique<Tessary>(nullptr, QUrl("about:blank")); }
-    void cleanup() { m_window.reset(); }
+    void cleanup()
+    {
+        m_window.reset();
+        for (const QPointer<QTimer>& poll : qAsConst(pollers()))
+            delete poll.data();
+        pollers().clear();
+    }
 
     void widgetTexts_data();
     void widgetTexts();
@@ -99,6 +118,13 @@ private slots:
     void exportAll_data();
     void exportAll();
     void linkLabelRotates();
+    void listOperations_data();
+    void listOperations();
+    void filterByFile_data();
+    void filterByFile();
+    void movesThroughDialogs_data();
+    void movesThroughDialogs();
+    void moveCancelledStartsNothing();
 };
 
 void TestWorkbench::widgetTexts_data()
@@ -461,6 +487,152 @@ void TestWorkbench::linkLabelRotates()
     m_window->onChangeSite();
     QCOMPARE(label->text(), first);
     QVERIFY(first != second && second != third && third != first);
+}
+
+void TestWorkbench::listOperations_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("onSource");
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("sort source") << "pushButton_7" << true << "sort";
+    QTest::newRow("sort destination") << "pushButton_14" << false << "sort";
+    QTest::newRow("shuffle source") << "pushButton_26" << true << "shuffle";
+    QTest::newRow("shuffle destination") << "pushButton_13" << false << "shuffle";
+    QTest::newRow("de-duplicate source") << "pushButton_8" << true << "dedup";
+    QTest::newRow("de-duplicate destination") << "pushButton_16" << false << "dedup";
+}
+
+void TestWorkbench::listOperations()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, onSource);
+    QFETCH(QString, operation);
+    const QStringList numbers{"18912345678", "13800138000", "15000000000", "13800138000",
+                              "14512345678"};
+    const QStringList other{"13100000000", "13000000000"};
+    setLists(onSource ? numbers : other, onSource ? other : numbers);
+    QStringList expected = numbers;
+    if (operation == "sort")
+        ListOps::sortNum(expected);
+    else if (operation == "shuffle")
+        ListOps::randomNum(expected);
+    else
+        ListOps::repeatFilter(expected);
+    QVERIFY(expected != numbers);
+
+    QTest::mouseClick(m_window->findChild<QPushButton*>(button), Qt::LeftButton);
+    settle();
+    QCOMPARE(onSource ? source() : destination(), expected);
+    QCOMPARE(onSource ? destination() : source(), other);
+    const QString count = QString::number(expected.size());
+    QTRY_VERIFY((onSource ? sourceCount() : destinationCount()).contains(count));
+}
+
+void TestWorkbench::filterByFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("remaining");
+    // One removal per filter line, the first occurrence still there; the rest keep order.
+    QTest::newRow("filter file") << data("filter_crlf.txt")
+                                 << QStringList{"13900139000", "13800138000", "18612345678"};
+    QTest::newRow("LF-only filter removes nothing")
+        << data("numbers_lf.txt")
+        << QStringList{"13800138000", "13900139000", "18912345678", "13800138000", "18612345678"};
+    QTest::newRow("unreadable filter removes nothing")
+        << QStringLiteral("/nonexistent/filter.txt")
+        << QStringList{"13800138000", "13900139000", "18912345678", "13800138000", "18612345678"};
+}
+
+void TestWorkbench::filterByFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, remaining);
+    const QStringList numbers{"13800138000", "13900139000", "18912345678", "13800138000",
+                              "18612345678"};
+    for (bool onSource : {true, false}) {
+        setLists(onSource ? numbers : QStringList(), onSource ? QStringList() : numbers);
+        FileDialog::setNextFileName(file);
+        QTest::mouseClick(onSource ? m_window->form().pushButton_2 : m_window->form().pushButton_15,
+                          Qt::LeftButton);
+        QCOMPARE(FileDialog::lastCaption(), QStringLiteral("打开过滤文件"));
+        settle();
+        QCOMPARE(onSource ? source() : destination(), remaining);
+    }
+}
+
+void TestWorkbench::movesThroughDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QStringList>("destination");
+    QTest::addColumn<QStringList>("sourceAfter");
+    QTest::addColumn<QStringList>("destinationAfter");
+    QTest::newRow("digit mask, down")
+        << "pushButton_22" << QStringList{"13800138008", "15000000008", "13912345670"}
+        << QStringList{"18600000000"} << QStringList{"15000000008", "13912345670"}
+        << QStringList{"18600000000", "13800138008"};
+    QTest::newRow("digit mask, up")
+        << "pushButton_21" << QStringList{"18600000000"}
+        << QStringList{"13800138008", "15000000008", "13912345670"}
+        << QStringList{"18600000000", "13800138008"} << QStringList{"15000000008", "13912345670"};
+    QTest::newRow("pattern, up") << "pushButton_18" << QStringList{"13000000000"}
+                                 << QStringList{"18080808080", "13888012345"}
+                                 << QStringList{"13000000000", "13888012345"}
+                                 << QStringList{"18080808080"};
+    QTest::newRow("pattern, down")
+        << "pushButton_3" << QStringList{"18080808080", "13888012345"} << QStringList{}
+        << QStringList{"18080808080"} << QStringList{"13888012345"};
+    QTest::newRow("carrier, down")
+        << "pushButton_20" << QStringList{"18312345678", "13812345678", "18612345678"}
+        << QStringList{} << QStringList{"18312345678", "18612345678"} << QStringList{"13812345678"};
+    QTest::newRow("carrier, up") << "pushButton_19" << QStringList{}
+                                 << QStringList{"18312345678", "13812345678"}
+                                 << QStringList{"13812345678"} << QStringList{"18312345678"};
+}
+
+void TestWorkbench::movesThroughDialogs()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, source);
+    QFETCH(QStringList, destination);
+    QFETCH(QStringList, sourceAfter);
+    QFETCH(QStringList, destinationAfter);
+    setLists(source, destination);
+    // Each dialog is filled the same way for both directions: digit 3 in position 2 and 8 in
+    // position 11; three 8s in a row; China Mobile.
+    whenOpen<moveByNum>([](moveByNum* d) {
+        QTest::keyClicks(d->findChild<QLineEdit*>("lineEdit"), "3");
+        QTest::keyClicks(d->findChild<QLineEdit*>("lineEdit_10"), "8");
+        d->onMoveByNum();
+    });
+    whenOpen<MoveByType>([](MoveByType* d) {
+        d->findChild<QCheckBox*>("checkBox_3")->setChecked(true);
+        d->findChild<QSpinBox*>("spinBox")->setValue(3);
+        QTest::keyClicks(d->findChild<QLineEdit*>("lineEdit_2"), "8");
+        d->onMoveByType();
+    });
+    whenOpen<MoveBySP>([](MoveBySP* d) {
+        d->findChild<QRadioButton*>("radioButton")->setChecked(true);
+        d->onMoveBySP();
+    });
+    QTest::mouseClick(m_window->findChild<QPushButton*>(button), Qt::LeftButton);
+    settle();
+    QCOMPARE(this->source(), sourceAfter);
+    QCOMPARE(this->destination(), destinationAfter);
+    QTRY_COMPARE(sourceCount(), QStringLiteral("当前原始号码共计%1个号码").arg(sourceAfter.size()));
+    QCOMPARE(destinationCount(),
+             QStringLiteral("当前目标号码共计%1个号码").arg(destinationAfter.size()));
+    QVERIFY(m_window->form().tableView2->isVisibleTo(m_window.get()));
+}
+
+void TestWorkbench::moveCancelledStartsNothing()
+{
+    setLists({"13800138000"}, {"13900139000"});
+    whenOpen<MoveBySP>([](MoveBySP* d) { d->onCancel(); });
+    m_window->onMoveS2DBySP();
+    QVERIFY(!m_window->lastWorker());
+    QCOMPARE(source(), QStringList{"13800138000"});
+    QCOMPARE(destination(), QStringList{"13900139000"});
 }
 
 QTEST_MAIN(TestWorkbench)
