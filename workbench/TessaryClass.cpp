@@ -27,7 +27,7 @@ template <typename W> W* makeText(QWidget* parent, const char* name, const QStri
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int x, int y,
-                        int w = 64)
+                        int w = 62)
 {
     auto* b = makeText<QPushButton>(parent, name, text);
     b->setGeometry(x, y, w, 26);
@@ -60,9 +60,9 @@ void TessaryClass::setupUi(QWidget* Tessary)
     tableView = make<QTableView>(groupBox, "tableView");
     tableView->setGeometry(10, 20, 889, viewHeight);
     label = makeLabel(groupBox, "label", QStringLiteral("当前原始号码共计0个号码"), 10, 154, 190);
-    int x = 200;
+    int x = 196;
     const int y = 151;
-    const int step = 64 + 1;
+    const int step = 64;
     pushButton = makeButton(groupBox, "pushButton", QStringLiteral("文件对比"), x, y);
     pushButton_25 = makeButton(groupBox, "pushButton_25", QStringLiteral("输入号段"), x += step, y);
     pushButton_4 = makeButton(groupBox, "pushButton_4", QStringLiteral("导入号段"), x += step, y);
@@ -75,31 +75,44 @@ void TessaryClass::setupUi(QWidget* Tessary)
     pushButton_27 = makeButton(groupBox, "pushButton_27", QStringLiteral("复制号码"), x += step, y);
     pushButton_10 = makeButton(groupBox, "pushButton_10", QStringLiteral("清空号码"), x += step, y);
 
-    // Move band: four columns of caption, up and down button, one decoration character each.
-    const int bandY = 192;
-    const int columns[4] = {130, 330, 530, 730};
-    label_3 = makeLabel(Tessary, "label_3", QStringLiteral("按号码数值"), columns[0], bandY, 80);
-    label_6 = makeLabel(Tessary, "label_6", QStringLiteral("按号码类型"), columns[1], bandY, 80);
-    label_5 = makeLabel(Tessary, "label_5", QStringLiteral("按组合特征"), columns[2], bandY, 80);
-    label_7 = makeLabel(Tessary, "label_7", QStringLiteral("全部号码"), columns[3], bandY, 80);
-    const int upY = bandY + 20;
-    const int downY = upY + 28;
-    pushButton_21 = makeButton(Tessary, "pushButton_21", up, columns[0] - 60, upY, 56);
-    pushButton_22 = makeButton(Tessary, "pushButton_22", down, columns[0] + 70, upY, 56);
-    pushButton_18 = makeButton(Tessary, "pushButton_18", up, columns[1] - 60, upY, 56);
-    pushButton_3 = makeButton(Tessary, "pushButton_3", down, columns[1] + 70, upY, 56);
-    pushButton_19 = makeButton(Tessary, "pushButton_19", up, columns[2] - 60, upY, 56);
-    pushButton_20 = makeButton(Tessary, "pushButton_20", down, columns[2] + 70, upY, 56);
-    pushButton_23 = makeButton(Tessary, "pushButton_23", up, columns[3] - 60, upY, 56);
-    pushButton_24 = makeButton(Tessary, "pushButton_24", down, columns[3] + 70, upY, 56);
-    label_8 = makeLabel(Tessary, "label_8", QStringLiteral("号"), columns[0] + 30, downY - 4, 20);
-    label_9 = makeLabel(Tessary, "label_9", QStringLiteral("码"), columns[1] + 30, downY - 4, 20);
-    label_10 = makeLabel(Tessary, "label_10", QStringLiteral("移"), columns[2] + 30, downY - 4, 20);
-    label_11 = makeLabel(Tessary, "label_11", QStringLiteral("动"), columns[3] + 30, downY - 4, 20);
+    // Move band: four columns, each a caption over an up and a down button with one character
+    // of the decoration "号码移动" between them.
+    const int bandY = 194;
+    const int upY = bandY + 22;
+    const int blockWidth = 150;
+    const int columns[4] = {60, 60 + 215, 60 + 2 * 215, 60 + 3 * 215};
+    auto caption = [&](const char* name, const QString& text, int column) {
+        return makeLabel(Tessary, name, text, columns[column], bandY, blockWidth);
+    };
+    label_3 = caption("label_3", QStringLiteral("按号码数值"), 0);
+    label_6 = caption("label_6", QStringLiteral("按号码类型"), 1);
+    label_5 = caption("label_5", QStringLiteral("按组合特征"), 2);
+    label_7 = caption("label_7", QStringLiteral("全部号码"), 3);
+    auto upButton = [&](const char* name, int column) {
+        return makeButton(Tessary, name, up, columns[column], upY, 56);
+    };
+    auto downButton = [&](const char* name, int column) {
+        return makeButton(Tessary, name, down, columns[column] + blockWidth - 56, upY, 56);
+    };
+    auto decoration = [&](const char* name, const QString& text, int column) {
+        return makeLabel(Tessary, name, text, columns[column] + blockWidth / 2 - 12, upY + 3, 24);
+    };
+    pushButton_21 = upButton("pushButton_21", 0);
+    pushButton_22 = downButton("pushButton_22", 0);
+    pushButton_18 = upButton("pushButton_18", 1);
+    pushButton_3 = downButton("pushButton_3", 1);
+    pushButton_19 = upButton("pushButton_19", 2);
+    pushButton_20 = downButton("pushButton_20", 2);
+    pushButton_23 = upButton("pushButton_23", 3);
+    pushButton_24 = downButton("pushButton_24", 3);
+    label_8 = decoration("label_8", QStringLiteral("号"), 0);
+    label_9 = decoration("label_9", QStringLiteral("码"), 1);
+    label_10 = decoration("label_10", QStringLiteral("移"), 2);
+    label_11 = decoration("label_11", QStringLiteral("动"), 3);
     for (QLabel* l : {label_3, label_6, label_5, label_7, label_8, label_9, label_10, label_11})
         l->setAlignment(Qt::AlignCenter);
     for (QLabel* l : {label_8, label_9, label_10, label_11})
-        l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        l->setStyleSheet(QStringLiteral("font-weight: bold; color: #2a5db0;"));
 
     groupBox_2 = make<QGroupBox>(Tessary, "groupBox_2");
     groupBox_2->setTitle(QStringLiteral("目标号码："));
@@ -111,7 +124,7 @@ void TessaryClass::setupUi(QWidget* Tessary)
     webView->load(QUrl(QStringLiteral("about:blank")));
     label_2 =
         makeLabel(groupBox_2, "label_2", QStringLiteral("当前目标号码共计0个号码"), 10, 154, 190);
-    x = 200 + 6 * step;
+    x = 196 + 6 * step;
     pushButton_14 = makeButton(groupBox_2, "pushButton_14", QStringLiteral("号码排序"), x, y);
     pushButton_13 =
         makeButton(groupBox_2, "pushButton_13", QStringLiteral("号码乱序"), x += step, y);

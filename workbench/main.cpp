@@ -10,6 +10,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // The resources live in a static library, whose initialiser the linker would drop.
+    Q_INIT_RESOURCE(tessary);
 
     QFile styleSheet(QStringLiteral("./qss/main.qss"));
     if (styleSheet.open(QIODevice::ReadOnly))
