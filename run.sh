@@ -18,7 +18,7 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "There is no display to open the window on (DISPLAY is not set)." >&2
     echo "Run it under a virtual X server instead:" >&2
-    echo "    xvfb-run -a ./run.sh ${1:-}" >&2
+    echo "    xvfb-run -a ./run.sh${1:+ $1}" >&2
     exit 1
 fi
 

@@ -10,6 +10,10 @@ const QString mobileExport = QStringLiteral("^13[4-9]|^15[012789]|^18[2378]|^147
 const QString unicom = QStringLiteral("^13[012]|^15[56]|^18[56]|^145");
 const QString telecom = QStringLiteral("^13[3]|^15[3]|^18[09]");
 const QString mobileMove = QStringLiteral("^13[4-9]|^15[012789]|^18[278]|^147");
+const QString numberPrefix =
+    QStringLiteral("^13\\d{9}|^14[57]\\d{8}|^15[012356789]\\d{8}|^18[02356789]\\d{8}");
+const QString segment =
+    QStringLiteral("^13\\d{5}|^14[57]\\d{4}|^15[012356789]\\d{4}|^18[02356789]\\d{4}$");
 
 namespace {
 

@@ -13,6 +13,8 @@ extern const QString mobileExport; // 中国移动 for export by carrier (includ
 extern const QString unicom;       // 中国联通
 extern const QString telecom;      // 中国电信
 extern const QString mobileMove;   // 中国移动 for the carrier move (without 183)
+extern const QString numberPrefix; // typing validator: what may start a mobile number
+extern const QString segment;      // typing validator: a seven-digit segment
 
 // Same result as QRegExp(validNumber).indexIn(entry) != -1.
 bool isValidNumber(QStringView entry);

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QDialog>
 #include <QStringList>
+
+#include "OptionDialog.h"
 
 class QLineEdit;
 class QRadioButton;
 
 // Asks for one carrier or a number range to move by.
-class MoveBySP : public QDialog
+class MoveBySP : public OptionDialog
 {
     Q_OBJECT
 
@@ -24,7 +25,6 @@ public slots:
     void onCancel();
 
 private:
-    bool cancelled = true;
     QRadioButton* m_mobile = nullptr;
     QRadioButton* m_unicom = nullptr;
     QRadioButton* m_telecom = nullptr;

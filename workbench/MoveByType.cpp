@@ -1,43 +1,31 @@
 #include "MoveByType.h"
 
 #include <QCheckBox>
-#include <QFont>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExp>
-#include <QRegExpValidator>
 #include <QSpinBox>
+
+#include "FormWidgets.h"
 
 namespace {
 QCheckBox* addCheckBox(QWidget* parent, const char* name, const QString& text,
                        const QRect& geometry)
 {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(geometry);
-    return box;
+    return FormWidgets::make<QCheckBox>(parent, name, text, geometry);
 }
 
 QLineEdit* addLineEdit(QWidget* parent, const char* name, const QRect& geometry, int maxLength,
                        const char* validPattern)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
-    edit->setMaxLength(maxLength);
-    edit->setValidator(
-        new QRegExpValidator(QRegExp(QString::fromLatin1(validPattern), Qt::CaseSensitive), edit));
-    return edit;
+    return FormWidgets::lineEdit(parent, name, geometry, maxLength,
+                                 QString::fromLatin1(validPattern));
 }
 
 QSpinBox* addSpinBox(QWidget* parent, const char* name, const QRect& geometry, int minimum,
                      int maximum)
 {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setGeometry(geometry);
+    auto* spin = FormWidgets::make<QSpinBox>(parent, name, geometry);
     spin->setRange(minimum, maximum);
     spin->setValue(minimum);
     return spin;
@@ -45,10 +33,7 @@ QSpinBox* addSpinBox(QWidget* parent, const char* name, const QRect& geometry, i
 
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    return label;
+    return FormWidgets::make<QLabel>(parent, name, text, geometry);
 }
 
 // The window joins the elements with "," and the worker splits them again, so a comma typed
@@ -56,17 +41,9 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const Q
 constexpr char noComma[] = "[^,]*";
 } // namespace
 
-MoveByType::MoveByType(QWidget* parent) : QDialog(parent)
+MoveByType::MoveByType(QWidget* parent)
+    : OptionDialog("MoveByType", QStringLiteral("选择类型"), QSize(271, 196), parent)
 {
-    setObjectName(QStringLiteral("MoveByType"));
-    resize(271, 196);
-    setWindowTitle(QStringLiteral("选择类型"));
-    setWindowIcon(QIcon(QStringLiteral(":/Tessary/Images/ico.ico")));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    // The fixed form is drawn for 12-pixel glyphs; a larger desktop font would clip its texts.
-    QFont glyphs = font();
-    glyphs.setPixelSize(12);
-    setFont(glyphs);
 
     m_containsBox =
         addCheckBox(this, "checkBox", QStringLiteral("包含特定字符串："), QRect(31, 30, 113, 20));
@@ -87,12 +64,9 @@ MoveByType::MoveByType(QWidget* parent) : QDialog(parent)
         addCheckBox(this, "checkBox_4", QStringLiteral("正则表达式："), QRect(31, 120, 94, 20));
     m_pattern = addLineEdit(this, "lineEdit_3", QRect(125, 118, 131, 20), 11, noComma);
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("pushButton"));
-    ok->setGeometry(50, 160, 75, 23);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("pushButton_2"));
-    cancel->setGeometry(160, 160, 75, 23);
+    auto* ok = addButton("pushButton", QStringLiteral("确定"), QPoint(50, 160), QSize(75, 23));
+    auto* cancel =
+        addButton("pushButton_2", QStringLiteral("取消"), QPoint(160, 160), QSize(75, 23));
 
     connect(ok, &QPushButton::clicked, this, &MoveByType::onMoveByType);
     connect(cancel, &QPushButton::clicked, this, &MoveByType::onCancel);
@@ -123,12 +97,10 @@ bool MoveByType::getCriteria(QStringList& criteria) const
 
 void MoveByType::onMoveByType()
 {
-    cancelled = false;
-    accept();
+    confirm();
 }
 
 void MoveByType::onCancel()
 {
-    cancelled = true;
-    reject();
+    dismiss();
 }

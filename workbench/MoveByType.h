@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <QStringList>
+
+#include "OptionDialog.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -9,7 +10,7 @@ class QSpinBox;
 
 // Asks for the shape of the numbers to move: a substring, a run of equal digits, a number of
 // consecutive copies of one digit, or a regular expression; any of them together.
-class MoveByType : public QDialog
+class MoveByType : public OptionDialog
 {
     Q_OBJECT
 
@@ -26,7 +27,6 @@ public slots:
     void onCancel();
 
 private:
-    bool cancelled = true;
     QCheckBox* m_containsBox = nullptr;
     QLineEdit* m_contains = nullptr;
     QCheckBox* m_runBox = nullptr;

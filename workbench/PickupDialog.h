@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "OptionDialog.h"
 
 class QPushButton;
 class QRadioButton;
 
 // Asks where to extract numbers from: a text file or the clipboard.
-class PickupDialog : public QDialog
+class PickupDialog : public OptionDialog
 {
     Q_OBJECT
 public:
@@ -23,7 +23,4 @@ public:
 public slots:
     void slot_ok();
     void slot_cancel();
-
-private:
-    bool cancelled = true;
 };

@@ -1,49 +1,31 @@
 #include "SegmentDialog.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExpValidator>
 
+#include "FormWidgets.h"
 #include "MessageBox.h"
+#include "NumberPatterns.h"
 
-SegmentDialog::SegmentDialog(QWidget* parent) : QDialog(parent)
+using FormWidgets::make;
+
+SegmentDialog::SegmentDialog(QWidget* parent)
+    : OptionDialog("SegmentDialog", QStringLiteral("输入号段"), QSize(246, 134), parent)
 {
-    setObjectName(QStringLiteral("SegmentDialog"));
-    resize(246, 134);
-    setWindowTitle(QStringLiteral("输入号段"));
-    setWindowIcon(QIcon(QStringLiteral(":/Tessary/Images/ico.ico")));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-
-    auto* row = new QWidget(this);
-    row->setObjectName(QStringLiteral("layoutWidget"));
-    row->setGeometry(40, 30, 161, 22);
+    auto* row = make<QWidget>(this, "layoutWidget", QRect(40, 30, 161, 22));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    label = new QLabel(QStringLiteral("号段："), row);
-    label->setObjectName(QStringLiteral("label"));
-    lineEdit = new QLineEdit(row);
-    lineEdit->setObjectName(QStringLiteral("lineEdit"));
-    lineEdit->setMaxLength(7);
-    lineEdit->setValidator(new QRegExpValidator(
-        QRegExp(
-            QStringLiteral("^13\\d{5}|^14[57]\\d{4}|^15[012356789]\\d{4}|^18[02356789]\\d{4}$")),
-        lineEdit));
+    label = make<QLabel>(row, "label", QStringLiteral("号段："), QPoint());
+    lineEdit = FormWidgets::lineEdit(row, "lineEdit", QRect(), 7, NumberPatterns::segment);
     layout->addWidget(label);
     layout->addWidget(lineEdit);
 
-    label_2 = new QLabel(QStringLiteral("7位数字，不包括最后4位数字"), this);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    label_2->move(40, 60);
-
-    pushButton = new QPushButton(QStringLiteral("确定"), this);
-    pushButton->setObjectName(QStringLiteral("pushButton"));
-    pushButton->move(50, 90);
-    pushButton_2 = new QPushButton(QStringLiteral("取消"), this);
-    pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
-    pushButton_2->move(130, 90);
+    label_2 =
+        make<QLabel>(this, "label_2", QStringLiteral("7位数字，不包括最后4位数字"), QPoint(40, 60));
+    pushButton = addButton("pushButton", QStringLiteral("确定"), QPoint(50, 90));
+    pushButton_2 = addButton("pushButton_2", QStringLiteral("取消"), QPoint(130, 90));
 
     connect(pushButton, &QPushButton::clicked, this, &SegmentDialog::slot_ok);
     connect(pushButton_2, &QPushButton::clicked, this, &SegmentDialog::slot_cancel);
@@ -63,12 +45,10 @@ void SegmentDialog::slot_ok()
                              QMessageBox::Cancel);
         return;
     }
-    cancelled = false;
-    accept();
+    confirm();
 }
 
 void SegmentDialog::slot_cancel()
 {
-    cancelled = true;
-    reject();
+    dismiss();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "OptionDialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // Asks for one seven-digit number segment typed by hand.
-class SegmentDialog : public QDialog
+class SegmentDialog : public OptionDialog
 {
     Q_OBJECT
 public:
@@ -25,7 +25,4 @@ public:
 public slots:
     void slot_ok();
     void slot_cancel();
-
-private:
-    bool cancelled = true;
 };

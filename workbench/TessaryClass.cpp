@@ -8,38 +8,23 @@
 #include <QTableView>
 #include <QUrl>
 
+#include "FormWidgets.h"
 #include "WebPane.h"
 
+using FormWidgets::make;
+
 namespace {
-
-template <typename W> W* make(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-template <typename W> W* makeText(QWidget* parent, const char* name, const QString& text)
-{
-    auto* w = make<W>(parent, name);
-    w->setText(text);
-    return w;
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int x, int y,
                         int w = 62)
 {
-    auto* b = makeText<QPushButton>(parent, name, text);
-    b->setGeometry(x, y, w, 26);
-    return b;
+    return make<QPushButton>(parent, name, text, QRect(x, y, w, 26));
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
                   int h = 20)
 {
-    auto* l = makeText<QLabel>(parent, name, text);
-    l->setGeometry(x, y, w, h);
-    return l;
+    return make<QLabel>(parent, name, text, QRect(x, y, w, h));
 }
 
 } // namespace
@@ -138,10 +123,10 @@ void TessaryClass::setupUi(QWidget* Tessary)
     groupBox_3 = make<QGroupBox>(Tessary, "groupBox_3");
     groupBox_3->setTitle(QStringLiteral("导出号码："));
     groupBox_3->setGeometry(8, 452, 909, 56);
-    radioButton = makeText<QRadioButton>(groupBox_3, "radioButton", QStringLiteral("原始号码"));
-    radioButton->setGeometry(12, 24, 86, 20);
-    radioButton_2 = makeText<QRadioButton>(groupBox_3, "radioButton_2", QStringLiteral("目标号码"));
-    radioButton_2->setGeometry(102, 24, 86, 20);
+    radioButton = make<QRadioButton>(groupBox_3, "radioButton", QStringLiteral("原始号码"),
+                                     QRect(12, 24, 86, 20));
+    radioButton_2 = make<QRadioButton>(groupBox_3, "radioButton_2", QStringLiteral("目标号码"),
+                                       QRect(102, 24, 86, 20));
     radioButton_2->setChecked(true);
     x = 240;
     const int ey = 21;

@@ -2,13 +2,14 @@
 
 #include <array>
 
-#include <QDialog>
 #include <QStringList>
+
+#include "OptionDialog.h"
 
 class QLineEdit;
 
 // Asks for a digit mask over digit positions 2 to 11; an empty field leaves its position free.
-class moveByNum : public QDialog
+class moveByNum : public OptionDialog
 {
     Q_OBJECT
 
@@ -24,6 +25,5 @@ public slots:
     void onCancel();
 
 private:
-    bool cancelled = true;
     std::array<QLineEdit*, 10> m_digits{};
 };
