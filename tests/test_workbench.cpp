@@ -17,6 +17,7 @@
 #include "FileDialog.h"
 #include "FileHelpers.h"
 #include "ListOps.h"
+#include "MainWindow.h"
 #include "MessageBox.h"
 #include "MoveBySP.h"
 #include "MoveByType.h"
@@ -125,6 +126,8 @@ private slots:
     void movesThroughDialogs_data();
     void movesThroughDialogs();
     void moveCancelledStartsNothing();
+    void shellTitle_data();
+    void shellTitle();
 };
 
 void TestWorkbench::widgetTexts_data()
@@ -633,6 +636,31 @@ void TestWorkbench::moveCancelledStartsNothing()
     QVERIFY(!m_window->lastWorker());
     QCOMPARE(source(), QStringList{"13800138000"});
     QCOMPARE(destination(), QStringList{"13900139000"});
+}
+
+void TestWorkbench::shellTitle_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("version") << QByteArray("[SystemInfo]\r\nversion=2.3\r\n") << "Tessary2.3";
+    QTest::newRow("no key") << QByteArray("[SystemInfo]\r\nOem=yes\r\n") << "Tessary";
+    QTest::newRow("no file") << QByteArray() << "Tessary";
+}
+
+void TestWorkbench::shellTitle()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, title);
+    // sys.ini is read from the program's own folder.
+    const QString path = QCoreApplication::applicationDirPath() + "/sys.ini";
+    QFile::remove(path);
+    if (!ini.isEmpty())
+        QVERIFY(FileHelpers::writeWholeFile(path, ini));
+    MainWindow window(nullptr, QUrl("about:blank"));
+    QFile::remove(path);
+    QCOMPARE(window.windowTitle(), title);
+    QCOMPARE(window.centralWidget(), window.workbench());
+    QCOMPARE(window.geometry(), QRect(20, 50, 950, 600));
 }
 
 QTEST_MAIN(TestWorkbench)

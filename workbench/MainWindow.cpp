@@ -6,10 +6,10 @@
 #include "IniFile.h"
 #include "Tessary.h"
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent, const QUrl& sitePage) : QMainWindow(parent)
 {
     setGeometry(20, 50, 950, 600);
-    m_workbench = new Tessary(this);
+    m_workbench = new Tessary(this, sitePage.isEmpty() ? Tessary::makerSite() : sitePage);
     setCentralWidget(m_workbench);
     setWindowIcon(QIcon(QStringLiteral(":/Tessary/Images/ico.ico")));
 

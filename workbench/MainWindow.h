@@ -10,7 +10,8 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // sitePage is handed to the workbench; tests pass a local page.
+    explicit MainWindow(QWidget* parent = nullptr, const QUrl& sitePage = QUrl());
 
     Tessary* workbench() const { return m_workbench; }
 
