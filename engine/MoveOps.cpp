@@ -28,6 +28,29 @@ public:
         return c;
     }
 
+    // A wildcard mask of "1" and ten characters that are each a digit or "?": the shape
+    // every digit-mask request has. Matched by hand, it gives what QRegExp's wildcard search
+    // gives, without the regular-expression engine on each of millions of entries.
+    static bool isSimpleMask(const QString& mask)
+    {
+        if (mask.size() != 11 || mask.at(0) != QLatin1Char('1'))
+            return false;
+        for (const QChar c : mask) {
+            if (c != QLatin1Char('?') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+                return false;
+        }
+        return true;
+    }
+
+    static Condition mask(const QString& mask)
+    {
+        if (!isSimpleMask(mask))
+            return pattern(mask, QRegExp::Wildcard);
+        Condition c(Kind::Mask);
+        c.m_low = mask;
+        return c;
+    }
+
     static Condition range(const QString& low, const QString& high)
     {
         Condition c(Kind::Range);
@@ -45,6 +68,8 @@ public:
             return m_rx.indexIn(entry) != -1;
         case Kind::Range:
             return m_low <= entry && entry <= m_high;
+        case Kind::Mask:
+            return containsMask(entry);
         case Kind::Never:
             break;
         }
@@ -52,7 +77,24 @@ public:
     }
 
 private:
-    enum class Kind { Contains, Pattern, Range, Never };
+    enum class Kind { Contains, Pattern, Range, Mask, Never };
+
+    // A search: the mask may match at any position, "?" standing for any one character.
+    bool containsMask(const QString& entry) const
+    {
+        const QChar* e = entry.constData();
+        const QChar* m = m_low.constData();
+        for (int p = 0; p + 11 <= entry.size(); ++p) {
+            if (e[p] != m[0])
+                continue;
+            int k = 1;
+            while (k < 11 && (m[k] == QLatin1Char('?') || m[k] == e[p + k]))
+                ++k;
+            if (k == 11)
+                return true;
+        }
+        return false;
+    }
 
     explicit Condition(Kind kind) : m_kind(kind) {}
 
@@ -105,7 +147,7 @@ MoveResult moveByNum(const NumberList& list, const QString& criteria)
     QString mask = QStringLiteral("1");
     for (const QString& digit : qAsConst(digits))
         mask += digit.isEmpty() ? QStringLiteral("?") : digit;
-    return narrow(list, {Condition::pattern(mask, QRegExp::Wildcard)});
+    return narrow(list, {Condition::mask(mask)});
 }
 
 MoveResult moveBySP(const NumberList& list, const QString& criteria)

@@ -28,6 +28,7 @@ class TestMoveOps : public QObject
 private slots:
     void moveByNum_data();
     void moveByNum();
+    void digitMaskEqualsWildcardSearch();
     void moveByType_data();
     void moveByType();
     void moveBySP_data();
@@ -76,6 +77,37 @@ void TestMoveOps::moveByNum()
     const MoveOps::MoveResult result = MoveOps::moveByNum(list, criteria);
     QCOMPARE(result.selected, selected);
     QCOMPARE(result.unselected, unselected);
+}
+
+// The digit mask is matched by hand; over random masks and entries it must select exactly
+// what QRegExp's wildcard search selects.
+void TestMoveOps::digitMaskEqualsWildcardSearch()
+{
+    QRandomGenerator random(20261212);
+    const QString entryAlphabet = QStringLiteral("11333888 0x٣");
+    for (int round = 0; round < 3000; ++round) {
+        QStringList mask;
+        for (int i = 0; i < 10; ++i)
+            mask << (random.bounded(3) == 0 ? QString::number(random.bounded(10) % 2 ? 3 : 8)
+                                            : QString());
+        QString wildcard = QStringLiteral("1");
+        for (const QString& digit : qAsConst(mask))
+            wildcard += digit.isEmpty() ? QStringLiteral("?") : digit;
+        const QRegExp rx(wildcard, Qt::CaseSensitive, QRegExp::Wildcard);
+
+        NumberList list;
+        NumberList expected;
+        for (int e = 0; e < 20; ++e) {
+            QString entry;
+            const int length = 9 + random.bounded(6);
+            for (int i = 0; i < length; ++i)
+                entry += entryAlphabet.at(random.bounded(entryAlphabet.size()));
+            list << entry;
+            if (rx.indexIn(entry) != -1)
+                expected << entry;
+        }
+        QCOMPARE(MoveOps::moveByNum(list, fields(mask)).selected, expected);
+    }
 }
 
 void TestMoveOps::moveByType_data()
