@@ -1,14 +1,9 @@
 // Times the import path a user's file takes (read, GBK decode, whole-line import or extraction)
 // and writes reproducible inputs for it. Never run by CTest: see bench/README.md.
 
-#include <array>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -16,80 +11,24 @@
 #include <QString>
 #include <QStringList>
 
+#include "BenchInput.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "ImportOps.h"
 
 namespace {
 
-// Same seed for every run so every machine benchmarks the same bytes.
-constexpr std::uint32_t seed = 20261212;
-
-// The first three digits the valid-number pattern accepts, one entry per block.
-const std::array<const char*, 29> prefixes = {
-    "130", "131", "132", "133", "134", "135", "136", "137", "138", "139",
-    "145", "147", "150", "151", "152", "153", "155", "156", "157", "158",
-    "159", "180", "182", "183", "185", "186", "187", "188", "189"};
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KB on Linux
-}
-
-// Plain modulo rather than a distribution: the standard leaves distributions' output to the
-// library, the engine's output is fixed, and the bias is far below what a benchmark notices.
-void appendNumber(std::mt19937& rng, QByteArray& out)
-{
-    out.append(prefixes[rng() % prefixes.size()], 3);
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(rng() % 100000000u));
-    out.append(digits, 8);
-}
-
-// Inputs are written in blocks so that ten million numbers never sit in memory twice.
-bool writeBlock(QFile& file, QByteArray& buffer, bool force)
-{
-    if (!force && buffer.size() < (1 << 20))
-        return true;
-    const bool ok = file.write(buffer) == buffer.size();
-    buffer.clear();
-    if (!ok)
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-    return ok;
-}
-
-bool openForWriting(QFile& file)
-{
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-    return false;
-}
+using BenchInput::appendNumber;
+using BenchInput::Clock;
+using BenchInput::msSince;
+using BenchInput::openForWriting;
+using BenchInput::peakMegabytes;
+using BenchInput::seed;
+using BenchInput::writeBlock;
 
 int generateLines(long long count, const QString& path)
 {
-    QFile file(path);
-    if (!openForWriting(file))
-        return 1;
-    std::mt19937 rng(seed);
-    QByteArray out;
-    // Digits and CR LF are the same bytes in GBK as in ASCII.
-    for (long long i = 0; i < count; ++i) {
-        appendNumber(rng, out);
-        out.append("\r\n", 2);
-        if (!writeBlock(file, out, false))
-            return 1;
-    }
-    if (!writeBlock(file, out, true))
+    if (!BenchInput::writeNumberLines(count, path, 0))
         return 1;
     std::printf("wrote %lld numbers, one per line, to %s\n", count, qPrintable(path));
     return 0;
