@@ -5,6 +5,8 @@
 #include <QRegExp>
 #include <QStringList>
 
+#include "NumberPatterns.h"
+
 namespace {
 
 // One test of a narrowing step, built once per request.
@@ -20,6 +22,11 @@ public:
 
     static Condition pattern(const QString& pattern, QRegExp::PatternSyntax syntax)
     {
+        if (syntax == QRegExp::RegExp && NumberPatterns::isCarrierPattern(pattern)) {
+            Condition c(Kind::Prefix);
+            c.m_prefixes = NumberPatterns::prefixTable(pattern);
+            return c;
+        }
         Condition c(Kind::Pattern);
         c.m_rx = QRegExp(pattern, Qt::CaseSensitive, syntax);
         // An expression that does not compile matches nothing.
@@ -70,6 +77,8 @@ public:
             return m_low <= entry && entry <= m_high;
         case Kind::Mask:
             return containsMask(entry);
+        case Kind::Prefix:
+            return NumberPatterns::matchesPrefix(m_prefixes, entry);
         case Kind::Never:
             break;
         }
@@ -77,7 +86,7 @@ public:
     }
 
 private:
-    enum class Kind { Contains, Pattern, Range, Mask, Never };
+    enum class Kind { Contains, Pattern, Range, Mask, Prefix, Never };
 
     // A search: the mask may match at any position, "?" standing for any one character.
     bool containsMask(const QString& entry) const
@@ -102,6 +111,7 @@ private:
     QString m_low;
     QString m_high;
     QRegExp m_rx;
+    NumberPatterns::PrefixTable m_prefixes{};
 };
 
 // Applies the conditions one after the other to what is still selected. An entry's fate

@@ -32,3 +32,12 @@ QVariant NumModel::data(const QModelIndex& index, int role) const
         return QVariant();
     return m_list.at(int(pos));
 }
+
+NumberList NumModel::takeList()
+{
+    beginResetModel();
+    NumberList list;
+    list.swap(m_list);
+    endResetModel();
+    return list;
+}

@@ -26,6 +26,10 @@ void NumProcessThread::run()
                   [this](const QString& file) { emit reflash(file); });
 
     emit reflash(m_request.value(QStringLiteral("reflash")).toInt());
+    // The request may carry a whole file's text and the list a copy of millions of numbers:
+    // free them here rather than in the requester's thread when this object is deleted.
+    m_request.clear();
+    m_list.clear();
 
     // The ticker is joined before the final 100 so no late tick can follow it.
     ticker.stop();

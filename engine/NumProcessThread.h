@@ -27,7 +27,7 @@ protected:
     void run() override;
 
 private:
-    const Request m_request;
+    Request m_request;
     NumberList m_list;
     const int m_tickIntervalMs;
 };

@@ -1,5 +1,7 @@
 #include "NumberPatterns.h"
 
+#include <QRegExp>
+
 namespace NumberPatterns {
 
 const QString validNumber =
@@ -75,6 +77,35 @@ int indexOfNumber(const QString& text, int from)
             return p;
     }
     return -1;
+}
+
+bool isCarrierPattern(const QString& pattern)
+{
+    return pattern == mobileExport || pattern == mobileMove || pattern == unicom ||
+           pattern == telecom;
+}
+
+PrefixTable prefixTable(const QString& carrierPattern)
+{
+    QRegExp rx(carrierPattern);
+    PrefixTable table{};
+    for (int p = 0; p < 1000; ++p)
+        table[size_t(p)] = rx.indexIn(QStringLiteral("%1").arg(p, 3, 10, QLatin1Char('0'))) == 0;
+    return table;
+}
+
+bool matchesPrefix(const PrefixTable& table, QStringView entry)
+{
+    if (entry.size() < 3)
+        return false;
+    int index = 0;
+    for (int i = 0; i < 3; ++i) {
+        const ushort u = entry.at(i).unicode();
+        if (u < '0' || u > '9')
+            return false;
+        index = index * 10 + (u - '0');
+    }
+    return table[size_t(index)];
 }
 
 } // namespace NumberPatterns

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QString>
 #include <QStringView>
 
@@ -22,5 +24,14 @@ bool isValidNumber(QStringView entry);
 // Same result as QRegExp(numberSearch).indexIn(text, from): the position of the next
 // number at or after from, or -1. Every match is exactly 11 characters long.
 int indexOfNumber(const QString& text, int from);
+
+// The carrier patterns only look at the first three characters. For them a table over the
+// 1000 three-digit prefixes, filled by the pattern itself, answers exactly as the pattern.
+using PrefixTable = std::array<bool, 1000>;
+
+// True for the four carrier patterns above.
+bool isCarrierPattern(const QString& pattern);
+PrefixTable prefixTable(const QString& carrierPattern);
+bool matchesPrefix(const PrefixTable& table, QStringView entry);
 
 } // namespace NumberPatterns

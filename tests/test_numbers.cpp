@@ -42,6 +42,7 @@ private slots:
     void importModeFollowsPickupFlag();
     void carrierPatterns_data();
     void carrierPatterns();
+    void carrierPrefixTablesEqualPatterns();
     void modelGeometry_data();
     void modelGeometry();
     void modelIsSnapshot();
@@ -249,6 +250,45 @@ void TestNumbers::carrierPatterns()
     };
     QCOMPARE(carrier(NumberPatterns::mobileExport), exportCarrier);
     QCOMPARE(carrier(NumberPatterns::mobileMove), moveCarrier);
+}
+
+void TestNumbers::carrierPrefixTablesEqualPatterns()
+{
+    // Every string of up to four characters over digits and a few look-alikes, then random
+    // longer text: the table answers as the pattern does.
+    const QString alphabet = QStringLiteral("0123456789٣４ a");
+    QStringList samples{QString()};
+    QStringList layer{QString()};
+    for (int length = 1; length <= 4; ++length) {
+        QStringList next;
+        for (const QString& head : qAsConst(layer)) {
+            for (QChar c : alphabet) {
+                if (length == 4 && !c.isDigit())
+                    continue;
+                next << head + c;
+            }
+        }
+        samples += next;
+        layer = next;
+    }
+    QRandomGenerator random(7);
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        for (int k = random.bounded(15); k > 0; --k)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        samples << text;
+    }
+    for (const QString& pattern : {NumberPatterns::mobileExport, NumberPatterns::mobileMove,
+                                   NumberPatterns::unicom, NumberPatterns::telecom}) {
+        QVERIFY(NumberPatterns::isCarrierPattern(pattern));
+        const NumberPatterns::PrefixTable table = NumberPatterns::prefixTable(pattern);
+        QRegExp rx(pattern);
+        for (const QString& sample : qAsConst(samples)) {
+            if (NumberPatterns::matchesPrefix(table, sample) != (rx.indexIn(sample) != -1))
+                QFAIL(qPrintable(pattern + QStringLiteral(" differs on ") + sample));
+        }
+    }
+    QVERIFY(!NumberPatterns::isCarrierPattern(QStringLiteral("^13")));
 }
 
 void TestNumbers::modelGeometry_data()

@@ -1,5 +1,7 @@
 #include "Tessary.h"
 
+#include <thread>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -156,7 +158,12 @@ void Tessary::refreshView(Which which)
 
     auto* fresh = new NumModel(5, snapshot);
     view->setModel(fresh);
-    delete model;
+    if (model) {
+        // The old snapshot may be the last reference to millions of numbers; free it off the
+        // GUI thread so the window does not stall.
+        std::thread([old = model->takeList()]() mutable { old.clear(); }).detach();
+        delete model;
+    }
     model = fresh;
 
     view->horizontalHeader()->hide();
