@@ -1,5 +1,6 @@
 #include "FileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
 
@@ -50,7 +51,9 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, con
 
 QString FileDialog::desktopDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // A desktop folder that was never created would be offered as a file name.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QDir(desktop).exists() ? desktop : QDir::homePath();
 }
 
 void FileDialog::setNextFileName(const QString& name)
