@@ -63,7 +63,7 @@ private:
     // Waits until the newest worker has finished and the window has taken in its results.
     void settle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->lastWorker(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->hasPendingWork(), 30000);
         QCOMPARE(m_window->form().progressBar->value(), 100);
     }
 
@@ -250,6 +250,7 @@ void TestWorkbench::importUnreadableStartsNothing()
     for (const QString& path : {dir.path() + "/missing.txt", QString()}) {
         FileDialog::setNextFileName(path);
         m_window->importNum(false);
+        QTRY_VERIFY(!m_window->hasPendingWork());
         QVERIFY(!m_window->lastWorker());
         QCOMPARE(m_window->form().progressBar->value(), 0);
     }

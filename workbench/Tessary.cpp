@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include "FileDialog.h"
 #include "FileHelpers.h"
@@ -214,19 +216,53 @@ void Tessary::importNum()
     importNum(false);
 }
 
+void Tessary::readText(const QString& path, const std::function<void(bool, const QString&)>& done)
+{
+    using Result = std::pair<bool, QString>;
+    ++m_pendingReads;
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
+        --m_pendingReads;
+        const Result result = watcher->result();
+        watcher->deleteLater();
+        done(result.first, result.second);
+    });
+    watcher->setFuture(QtConcurrent::run([path] {
+        QByteArray bytes;
+        const bool ok = FileHelpers::readWholeFile(path, bytes);
+        return Result(ok, ok ? Gbk::decode(bytes) : QString());
+    }));
+}
+
+bool Tessary::hasPendingWork() const
+{
+    if (m_pendingReads > 0)
+        return true;
+    for (const QPointer<NumProcessThread>& worker : m_running) {
+        if (worker)
+            return true;
+    }
+    return false;
+}
+
 void Tessary::importNum(bool bPickup)
 {
     const QString path =
         FileDialog::getOpenFileName(this, QStringLiteral("导入文件"), FileDialog::desktopDir());
-    QByteArray content;
-    if (path.isEmpty() || !FileHelpers::readWholeFile(path, content))
+    if (path.isEmpty())
         return;
-    Request request;
-    request.insert(QStringLiteral("FunName"), QStringLiteral("importNum"));
-    request.insert(QStringLiteral("strString"), Gbk::decode(content));
-    request.insert(QStringLiteral("reflash"), QStringLiteral("1"));
-    request.insert(QStringLiteral("bPickup"), trueFalse(bPickup));
-    startWorker(request, NumberList());
+    // Reading and decoding a file of millions of numbers takes long enough to freeze the
+    // window, so it happens beside it; a file that cannot be read starts nothing.
+    readText(path, [this, bPickup](bool ok, const QString& text) {
+        if (!ok)
+            return;
+        Request request;
+        request.insert(QStringLiteral("FunName"), QStringLiteral("importNum"));
+        request.insert(QStringLiteral("strString"), text);
+        request.insert(QStringLiteral("reflash"), QStringLiteral("1"));
+        request.insert(QStringLiteral("bPickup"), trueFalse(bPickup));
+        startWorker(request, NumberList());
+    });
 }
 
 void Tessary::onPickupNum()
@@ -316,16 +352,18 @@ void Tessary::filterByFile(Which which)
                                     QStringLiteral("Txt Files(*.txt)"));
     if (path.size() <= 4)
         return;
-    QByteArray content;
-    FileHelpers::readWholeFile(path, content);
-    const bool source = which == Which::Source;
-    Lock lock(m_lists.mutex);
-    Request request;
-    request.insert(QStringLiteral("FunName"), QStringLiteral("FiltNum"));
-    request.insert(QStringLiteral("Path"), path);
-    request.insert(QStringLiteral("strString"), Gbk::decode(content));
-    request.insert(QStringLiteral("reflash"), source ? QStringLiteral("1") : QStringLiteral("2"));
-    startWorker(request, source ? m_lists.source : m_lists.destination);
+    // An unreadable filter file still filters, with nothing to remove.
+    readText(path, [this, path, which](bool, const QString& text) {
+        const bool source = which == Which::Source;
+        Lock lock(m_lists.mutex);
+        Request request;
+        request.insert(QStringLiteral("FunName"), QStringLiteral("FiltNum"));
+        request.insert(QStringLiteral("Path"), path);
+        request.insert(QStringLiteral("strString"), text);
+        request.insert(QStringLiteral("reflash"),
+                       source ? QStringLiteral("1") : QStringLiteral("2"));
+        startWorker(request, source ? m_lists.source : m_lists.destination);
+    });
 }
 
 void Tessary::onFiltSNum()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QPointer>
 #include <QUrl>
@@ -32,6 +34,8 @@ public:
     TessaryClass& form() { return ui; }
     // The newest worker started by the window, while it exists.
     NumProcessThread* lastWorker() const { return m_worker; }
+    // True while a file is being read for a request or a worker is running.
+    bool hasPendingWork() const;
 
 public slots:
     void importNum(bool bPickup);
@@ -85,6 +89,9 @@ private:
     bool askExportPath(QString& path);
     void startExport(const QString& funName, const Request& extra = Request());
     void appendSegment(const QString& segment);
+    // Reads and decodes path beside the GUI thread, then calls done there with whether the
+    // file could be read and its text; not at all once the window is gone.
+    void readText(const QString& path, const std::function<void(bool, const QString&)>& done);
     // Shows the criteria dialog and starts the move with its fields joined by commas.
     template <typename Dialog> void moveBy(const QString& funName, Which from);
 
@@ -96,4 +103,5 @@ private:
     QList<QPointer<NumProcessThread>> m_running;
     QTimer* m_siteTimer;
     int m_siteIndex = 0;
+    int m_pendingReads = 0;
 };
