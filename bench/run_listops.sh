@@ -181,7 +181,7 @@ if [ "$window" != 0 ]; then
     echo "${header//?/-}"
     printf '%s\n' "${window_rows[@]}"
     echo
-    echo "click: the slot the button runs (import: reading and decoding the file); worker: from"
+    echo "click: the slot the button runs (the import reads its file beside it); worker: from"
     echo "then until the view refresh starts; refresh: the GUI-thread dispatch that rebuilds the"
     echo "view (move-all rebuilds it inside the click); view: click to refreshed view; paint: a"
     echo "full repaint of the window afterwards; gap: longest pause of a 5 ms heartbeat on the"
