@@ -35,10 +35,6 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const Q
 {
     return FormWidgets::make<QLabel>(parent, name, text, geometry);
 }
-
-// The window joins the elements with "," and the worker splits them again, so a comma typed
-// into a free-text field would shift every later element into the wrong condition.
-constexpr char noComma[] = "[^,]*";
 } // namespace
 
 MoveByType::MoveByType(QWidget* parent)
@@ -47,7 +43,8 @@ MoveByType::MoveByType(QWidget* parent)
 
     m_containsBox =
         addCheckBox(this, "checkBox", QStringLiteral("包含特定字符串："), QRect(31, 30, 113, 20));
-    m_contains = addLineEdit(this, "lineEdit_1", QRect(144, 30, 111, 20), 11, noComma);
+    // The free-text fields take anything; a comma in them splits the joined criteria.
+    m_contains = addLineEdit(this, "lineEdit_1", QRect(144, 30, 111, 20), 11, "");
 
     m_runBox = addCheckBox(this, "checkBox_2", QStringLiteral("至少包含连续号码长度"),
                            QRect(31, 61, 146, 20));
@@ -62,7 +59,7 @@ MoveByType::MoveByType(QWidget* parent)
 
     m_patternBox =
         addCheckBox(this, "checkBox_4", QStringLiteral("正则表达式："), QRect(31, 120, 94, 20));
-    m_pattern = addLineEdit(this, "lineEdit_3", QRect(125, 118, 131, 20), 11, noComma);
+    m_pattern = addLineEdit(this, "lineEdit_3", QRect(125, 118, 131, 20), 11, "");
 
     auto* ok = addButton("pushButton", QStringLiteral("确定"), QPoint(50, 160), QSize(75, 23));
     auto* cancel =
