@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "Dispatch.h"
 #include "FileDialog.h"
 #include "FileHelpers.h"
 #include "ListOps.h"
@@ -116,6 +117,7 @@ private slots:
     void clearLists();
     void exportEmptyListRefused_data();
     void exportEmptyListRefused();
+    void exportNotYetAvailableAsksNothing();
     void exportAll_data();
     void exportAll();
     void linkLabelRotates();
@@ -447,6 +449,27 @@ void TestWorkbench::exportEmptyListRefused()
     QCOMPARE(MessageBox::lastTitle(), QStringLiteral("错误"));
     QCOMPARE(MessageBox::lastText(), QStringLiteral("目标号码为空！"));
     QVERIFY(!m_window->lastWorker());
+}
+
+void TestWorkbench::exportNotYetAvailableAsksNothing()
+{
+    // Exports whose operation this build lacks stop after the empty-list check.
+    setLists({"13800138000"}, {"13900139000"});
+    const QList<QPair<const char*, const char*>> exports = {{"pushButton_30", "ExportByArea"},
+                                                            {"pushButton_31", "ExportSP"},
+                                                            {"pushButton_28", "ExportBySeg"},
+                                                            {"pushButton_29", "ExportByRepeat"},
+                                                            {"pushButton_32", "ExportByBatch"}};
+    for (const auto& [button, funName] : exports) {
+        if (Dispatch::knows(funName))
+            continue;
+        FileDialog::setNextFileName("/nonexistent/never-asked.txt");
+        QTest::mouseClick(m_window->findChild<QPushButton*>(button), Qt::LeftButton);
+        QVERIFY(!m_window->lastWorker());
+        // The preset answer is still unused: no chooser was opened.
+        QCOMPARE(FileDialog::getOpenFileName(nullptr, "x", "x"),
+                 QStringLiteral("/nonexistent/never-asked.txt"));
+    }
 }
 
 void TestWorkbench::exportAll_data()

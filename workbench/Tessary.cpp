@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include "Dispatch.h"
 #include "FileDialog.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
@@ -513,7 +514,8 @@ void Tessary::startExport(const QString& funName, const Request& extra)
 {
     Which which;
     QString path;
-    if (!exportListChosen(which) || !askExportPath(path))
+    // An export this build cannot carry out yet asks for no file name.
+    if (!exportListChosen(which) || !Dispatch::knows(funName) || !askExportPath(path))
         return;
     const bool source = which == Which::Source;
     Lock lock(m_lists.mutex);
