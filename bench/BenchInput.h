@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QString>
 
+#include "FileHelpers.h"
+#include "Gbk.h"
+
 namespace BenchInput {
 
 // Same seed for every run so every machine benchmarks the same bytes.
@@ -114,6 +117,31 @@ inline bool writeNumberLines(long long count, const QString& path, unsigned dupl
             return false;
     }
     return writeBlock(file, out, true);
+}
+
+// A number file as the program loads it: read whole, then decoded from GBK, each step timed.
+struct LoadedText
+{
+    QString text;
+    qint64 bytes = 0;
+    double readMs = 0;
+    double decodeMs = 0;
+};
+
+inline bool loadText(const QString& path, LoadedText& loaded)
+{
+    const auto start = Clock::now();
+    QByteArray bytes;
+    if (!FileHelpers::readWholeFile(path, bytes)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return false;
+    }
+    loaded.readMs = msSince(start);
+    loaded.bytes = bytes.size();
+    const auto step = Clock::now();
+    loaded.text = Gbk::decode(bytes);
+    loaded.decodeMs = msSince(step);
+    return true;
 }
 
 } // namespace BenchInput

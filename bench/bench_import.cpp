@@ -20,6 +20,8 @@ namespace {
 
 using BenchInput::appendNumber;
 using BenchInput::Clock;
+using BenchInput::LoadedText;
+using BenchInput::loadText;
 using BenchInput::msSince;
 using BenchInput::openForWriting;
 using BenchInput::peakMegabytes;
@@ -109,24 +111,20 @@ int generateText(long long count, const QString& path)
 int timeImport(const QString& path, bool extract)
 {
     const auto start = Clock::now();
-    QByteArray bytes;
-    if (!FileHelpers::readWholeFile(path, bytes)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+    LoadedText loaded;
+    if (!loadText(path, loaded))
         return 1;
-    }
-    const double readMs = msSince(start);
+    const QString& text = loaded.text;
+    const double readMs = loaded.readMs;
+    const double decodeMs = loaded.decodeMs;
 
-    auto step = Clock::now();
-    const QString text = Gbk::decode(bytes);
-    const double decodeMs = msSince(step);
-
-    step = Clock::now();
+    const auto step = Clock::now();
     const NumberList numbers =
         extract ? ImportOps::extractNumbers(text) : ImportOps::importWholeLines(text);
     const double opMs = msSince(step);
     const double totalMs = msSince(start);
 
-    const double megabytes = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    const double megabytes = static_cast<double>(loaded.bytes) / (1024.0 * 1024.0);
     const double seconds = totalMs / 1000.0;
     const char* mode = extract ? "extract" : "import";
     std::printf("%s %s (%.1f MB)\n", mode, qPrintable(path), megabytes);

@@ -24,6 +24,8 @@
 namespace {
 
 using BenchInput::Clock;
+using BenchInput::LoadedText;
+using BenchInput::loadText;
 using BenchInput::msSince;
 
 // Criteria as the move dialogs join them: commas between the dialog's fields.
@@ -100,17 +102,6 @@ int generateFilter(long long count, const QString& sourcePath, const QString& pa
     return 0;
 }
 
-bool readText(const QString& path, QString& text)
-{
-    QByteArray bytes;
-    if (!FileHelpers::readWholeFile(path, bytes)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        return false;
-    }
-    text = Gbk::decode(bytes);
-    return true;
-}
-
 // What an operation left behind: the list it changed, or a move's two parts.
 struct Outcome
 {
@@ -176,23 +167,19 @@ Operation operation(const QString& mode, const QString& filterText)
 int timeOperation(const QString& mode, const QString& path, const QString& filterPath)
 {
     const auto start = Clock::now();
-    QByteArray bytes;
-    if (!FileHelpers::readWholeFile(path, bytes)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+    LoadedText file;
+    if (!loadText(path, file))
         return 1;
-    }
-    const double readMs = msSince(start);
+    const double readMs = file.readMs;
+    const double decodeMs = file.decodeMs;
     auto step = Clock::now();
-    QString text = Gbk::decode(bytes);
-    const double decodeMs = msSince(step);
-    bytes = QByteArray();
-    step = Clock::now();
-    NumberList list = ImportOps::importWholeLines(text);
+    NumberList list = ImportOps::importWholeLines(file.text);
     const double importMs = msSince(step);
-    text = QString();
-    QString filterText;
-    if (!filterPath.isEmpty() && !readText(filterPath, filterText))
+    file.text = QString();
+    LoadedText filter;
+    if (!filterPath.isEmpty() && !loadText(filterPath, filter))
         return 1;
+    const QString filterText = filter.text;
     const double loadMs = msSince(start);
     const int loaded = list.size();
 

@@ -34,9 +34,7 @@ QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, con
 {
     bool presetUsed = false;
     const QString name = answer(caption, filter, presetUsed);
-    if (presetUsed)
-        return name;
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return presetUsed ? name : QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
 QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
@@ -44,9 +42,7 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, con
 {
     bool presetUsed = false;
     const QString name = answer(caption, filter, presetUsed);
-    if (presetUsed)
-        return name;
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return presetUsed ? name : QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
 QString FileDialog::desktopDir()
