@@ -10,37 +10,52 @@
 
 namespace {
 
+using Which = NumberLists::Which;
+
 struct Context
 {
-    Context(const Request& r, NumberList& w, NumberLists* l, const Dispatch::FileWritten& f)
-        : request(r), working(w), lists(l), fileWritten(f)
+    Context(const Request& r, NumberList& w, const Dispatch::FileWritten& f,
+            const std::atomic<bool>* s)
+        : request(r), working(w), fileWritten(f), stop(s)
     {
     }
 
     const Request& request;
     NumberList& working;
-    NumberLists* lists;
     const Dispatch::FileWritten& fileWritten;
+    const std::atomic<bool>* stop;
     // Numbers to append to the source list at write-back time ("importNum").
     NumberList imported;
     bool hasImport = false;
     // A selective move's result, written into both lists at write-back time.
     MoveOps::MoveResult moved;
     enum class Move { None, SourceToDestination, DestinationToSource } move = Move::None;
+    // The operation only read its list: writing it back could only undo later changes.
+    bool readOnly = false;
 };
 
 using Operation = void (*)(Context&);
 
+const QString strString = QStringLiteral("strString");
+const QString pathKey = QStringLiteral("Path");
+
 void importNum(Context& c)
 {
-    c.imported = ImportOps::importNumbers(c.request.value(QStringLiteral("strString")),
-                                          c.request.value(QStringLiteral("bPickup")));
+    // The window hands over the file's path rather than its text, and the bytes are scanned
+    // as they are read; a request with text (the clipboard) scans the text.
+    if (c.request.contains(strString)) {
+        c.imported = ImportOps::importNumbers(c.request.value(strString),
+                                              c.request.value(QStringLiteral("bPickup")));
+    } else {
+        const bool pickup = c.request.value(QStringLiteral("bPickup")) != QLatin1String("false");
+        ImportOps::importFile(c.request.value(pathKey), pickup, c.imported);
+    }
     c.hasImport = true;
 }
 
 QString text(const Context& c)
 {
-    return c.request.value(QStringLiteral("strString"));
+    return c.request.value(strString);
 }
 
 void sortNum(Context& c)
@@ -60,20 +75,29 @@ void repeatFilter(Context& c)
 
 void filtNum(Context& c)
 {
-    ListOps::filtNum(c.working, text(c));
+    if (c.request.contains(strString)) {
+        ListOps::filtNum(c.working, text(c));
+        return;
+    }
+    // An unreadable filter file removes nothing.
+    NumberList filter;
+    if (ImportOps::importFile(c.request.value(pathKey), false, filter))
+        ListOps::filtNum(c.working, filter);
 }
 
-template <MoveOps::MoveResult (*select)(const NumberList&, const QString&), Context::Move way>
+template <MoveOps::MoveResult (*select)(const NumberList&, const QString&, MoveOps::Stop),
+          Context::Move way>
 void move(Context& c)
 {
-    c.moved = select(c.working, text(c));
+    c.moved = select(c.working, text(c), c.stop);
     c.move = way;
 }
 
 void exportAll(Context& c)
 {
-    QString path = c.request.value(QStringLiteral("Path"));
-    NumberFile::saveNumberFile(NumberFile::block(c.working), path);
+    QString path = c.request.value(pathKey);
+    NumberFile::saveNumberList(c.working, path);
+    c.readOnly = true;
 }
 
 constexpr Context::Move S2D = Context::Move::SourceToDestination;
@@ -108,12 +132,14 @@ bool knows(const QString& funName)
 }
 
 void run(const Request& request, NumberList& working, NumberLists* lists,
-         const FileWritten& fileWritten)
+         const FileWritten& fileWritten, const std::atomic<bool>* stop)
 {
-    Context context(request, working, lists, fileWritten);
+    Context context(request, working, fileWritten, stop);
     const Operation op = operations().value(request.value(QStringLiteral("FunName")));
     if (op)
         op(context);
+    if (stop && stop->load())
+        return;
 
     const int target = request.value(QStringLiteral("reflash")).toInt();
     if (!lists) {
@@ -121,22 +147,33 @@ void run(const Request& request, NumberList& working, NumberLists* lists,
             working += context.imported;
         return;
     }
+    if (context.readOnly)
+        return;
     // One lock for reading the current lists and writing back, so two requests that finish
     // together both land.
-    IceUtil::RecMutex::Lock lock(lists->mutex);
-    if (context.move == Context::Move::SourceToDestination) {
-        lists->source = context.moved.unselected;
-        lists->destination += context.moved.selected;
-    } else if (context.move == Context::Move::DestinationToSource) {
-        lists->destination = context.moved.unselected;
-        lists->source += context.moved.selected;
-    }
-    if (context.hasImport)
-        working = lists->source + context.imported;
-    if (target == 1)
-        lists->source = working;
-    else if (target == 2)
-        lists->destination = working;
+    NumberList replaced; // freed after the lock is released
+    lists->update([&](NumberList& source, NumberList& destination) {
+        if (context.move == Context::Move::SourceToDestination) {
+            replaced = source;
+            source = context.moved.unselected;
+            destination += context.moved.selected;
+        } else if (context.move == Context::Move::DestinationToSource) {
+            replaced = destination;
+            destination = context.moved.unselected;
+            source += context.moved.selected;
+        }
+        if (context.hasImport) {
+            working = source;
+            working += context.imported;
+        }
+        if (target == 1) {
+            replaced = source;
+            source = working;
+        } else if (target == 2) {
+            replaced = destination;
+            destination = working;
+        }
+    });
 }
 
 } // namespace Dispatch

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "NumberList.h"
@@ -9,14 +10,16 @@ class NumberLists;
 
 // Runs one request synchronously: the operation named by "FunName" on the working list,
 // then the write-back into lists (when given) under its lock. An unknown or absent name runs
-// nothing but still writes back.
+// nothing but still writes back; an operation that only reads its list never writes it back.
 namespace Dispatch {
 
 // Called with the full path of every file an operation reports as written.
 using FileWritten = std::function<void(const QString& path)>;
 
+// stop, when given and set, abandons the request: the operation may end early and nothing is
+// written back.
 void run(const Request& request, NumberList& working, NumberLists* lists,
-         const FileWritten& fileWritten = FileWritten());
+         const FileWritten& fileWritten = FileWritten(), const std::atomic<bool>* stop = nullptr);
 
 // True when "FunName" names an operation this build knows.
 bool knows(const QString& funName);

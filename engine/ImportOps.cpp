@@ -2,8 +2,10 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include "NumberPatterns.h"
+#include "NumberScanner.h"
 
 namespace ImportOps {
 
@@ -15,7 +17,7 @@ NumberList extractNumbers(const QString& text)
     int pos = NumberPatterns::indexOfNumber(text, 0);
     qDebug("importNum bPickup1: %d ms", int(timer.elapsed()));
     while (pos != -1) {
-        found.append(text.mid(pos, 11));
+        found.append(QStringView(text).mid(pos, 11));
         pos = NumberPatterns::indexOfNumber(text, pos + 11);
     }
     qDebug("importNum bPickup2: %d ms", int(timer.elapsed()));
@@ -26,7 +28,7 @@ NumberList importWholeLines(const QString& text)
 {
     QElapsedTimer timer;
     timer.start();
-    // Walk the CR LF separated parts in place: only valid numbers become strings.
+    // Walk the CR LF separated parts in place: only valid numbers become entries.
     const QString separator = QStringLiteral("\r\n");
     qDebug("Time elapsed1: %d ms", int(timer.elapsed()));
     NumberList found;
@@ -38,7 +40,7 @@ NumberList importWholeLines(const QString& text)
             end = n;
         const int length = end - start;
         if (length == 11 && NumberPatterns::isValidNumber(QStringView(text).mid(start, 11)))
-            found.append(text.mid(start, 11));
+            found.append(QStringView(text).mid(start, 11));
         start = end + separator.size();
     }
     qDebug("Time elapsed2: %d ms", int(timer.elapsed()));
@@ -50,6 +52,34 @@ NumberList importNumbers(const QString& text, const QString& bPickup)
     if (bPickup == QLatin1String("false"))
         return importWholeLines(text);
     return extractNumbers(text);
+}
+
+NumberList importBytes(const QByteArray& bytes, bool pickup)
+{
+    NumberList found;
+    NumberScanner scanner(pickup, found);
+    scanner.scan(bytes.constData(), std::size_t(bytes.size()), true);
+    return found;
+}
+
+bool importFile(const QString& path, bool pickup, NumberList& out)
+{
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    // About one number per 13 bytes in a number file: one allocation for the common case.
+    if (!pickup)
+        out.reserve(out.size() + file.size() / 13 + 1);
+    NumberScanner scanner(pickup, out);
+    const bool ok = scanner.scanAll([&file](char* data, std::size_t size) -> long long {
+        return file.read(data, qint64(size));
+    });
+    qDebug(pickup ? "importNum bPickup2: %d ms" : "Time elapsed2: %d ms", int(timer.elapsed()));
+    return ok;
 }
 
 } // namespace ImportOps

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 #include "NumberList.h"
 
 // "importNum": numbers out of text, in the order they occur, duplicates kept.
@@ -13,5 +16,13 @@ NumberList importWholeLines(const QString& text);
 
 // Extraction unless bPickup is exactly "false".
 NumberList importNumbers(const QString& text, const QString& bPickup);
+
+// The same two scans over GBK bytes, without decoding them: the result is what decoding the
+// bytes and scanning the text gives.
+NumberList importBytes(const QByteArray& bytes, bool pickup);
+
+// The same over a whole file, read a block at a time and appended to out. False when the file
+// cannot be opened or read (out then holds what was found before a read error).
+bool importFile(const QString& path, bool pickup, NumberList& out);
 
 } // namespace ImportOps

@@ -1,15 +1,18 @@
 #include "ListOps.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include <QHash>
-#include <QStringView>
 
-#include "NumberPatterns.h"
+#include "CodeSort.h"
+#include "ImportOps.h"
 
 namespace {
+
+using Code = NumberList::Code;
 
 // The classic C runtime rand(): a 15-bit output from a 32-bit linear congruential state.
 // Starting from state 1 on every call reproduces the order a fresh runtime thread gives.
@@ -26,63 +29,89 @@ private:
     quint32 m_state = 1;
 };
 
-// Longest all-digit text whose order key fits 64 bits: 11^18 < 2^64.
-constexpr int maxKeyDigits = 18;
-
-// An order-preserving key for ASCII digit texts of up to maxKeyDigits characters: digits
-// count 1 to 10 in base 11 and missing characters 0, so a prefix sorts before its
-// extensions, as in code unit comparison. Returns false for any other text.
-bool digitKey(const QString& text, quint64& key)
+// Sorts the list's codes by their texts: plain codes by radix, the rare side entries by text,
+// then one merge.
+void sortCodes(NumberList& list)
 {
-    const int n = text.size();
-    if (n > maxKeyDigits)
-        return false;
-    const QChar* s = text.constData();
-    quint64 k = 0;
-    for (int i = 0; i < maxKeyDigits; ++i) {
-        quint64 c = 0;
-        if (i < n) {
-            const ushort u = s[i].unicode();
-            if (u < '0' || u > '9')
-                return false;
-            c = u - '0' + 1;
+    NumberList::Codes codes = list.takeCodes();
+    std::vector<Code> side;
+    const auto isPlain = [](Code c) { return NumberList::isPlain(c); };
+    if (!std::all_of(codes.begin(), codes.end(), isPlain)) {
+        auto firstSide = std::stable_partition(codes.begin(), codes.end(), isPlain);
+        side.assign(firstSide, codes.end());
+        codes.erase(firstSide, codes.end());
+    }
+    CodeSort::sort(codes.data(), codes.size());
+    if (side.empty()) {
+        list.assignCodes(std::move(codes));
+        return;
+    }
+    std::sort(side.begin(), side.end(), [&list](Code a, Code b) { return list.compare(a, b) < 0; });
+    NumberList::Codes merged;
+    merged.reserve(codes.size() + side.size());
+    std::merge(codes.begin(), codes.end(), side.begin(), side.end(), std::back_inserter(merged),
+               [&list](Code a, Code b) { return list.compare(a, b) < 0; });
+    list.assignCodes(std::move(merged));
+}
+
+// Counts per number of how many more occurrences the filter still removes, keyed by code. Open
+// addressing: millions of lookups into a table of a million numbers.
+class CodeCounts
+{
+public:
+    explicit CodeCounts(size_t expected)
+    {
+        size_t size = 16;
+        while (size < expected * 2)
+            size <<= 1;
+        m_keys.assign(size, empty);
+        m_counts.assign(size, 0);
+        m_mask = size - 1;
+    }
+
+    void add(Code code)
+    {
+        size_t i = slot(code);
+        while (m_keys[i] != empty && m_keys[i] != code)
+            i = (i + 1) & m_mask;
+        if (m_keys[i] == empty) {
+            m_keys[i] = code;
+            ++m_live;
         }
-        k = k * 11 + c;
+        ++m_counts[i];
     }
-    key = k;
-    return true;
-}
 
-struct KeyedEntry
-{
-    quint64 key;
-    QString text;
+    // Takes one occurrence of code when the filter still holds one.
+    bool take(Code code)
+    {
+        size_t i = slot(code);
+        for (;;) {
+            const Code key = m_keys[i];
+            if (key == code) {
+                if (m_counts[i] == 0)
+                    return false;
+                if (--m_counts[i] == 0)
+                    --m_live;
+                return true;
+            }
+            if (key == empty)
+                return false;
+            i = (i + 1) & m_mask;
+        }
+    }
+
+    bool exhausted() const { return m_live == 0; }
+
+private:
+    static constexpr Code empty = ~Code(0);
+
+    size_t slot(Code code) const { return size_t((code * 0x9E3779B97F4A7C15ULL) >> 20) & m_mask; }
+
+    std::vector<Code> m_keys;
+    std::vector<quint32> m_counts;
+    size_t m_mask = 0;
+    size_t m_live = 0;
 };
-
-// Sorting by a precomputed integer key avoids chasing two string pointers per comparison,
-// which dominates for millions of entries. Leaves the list untouched and returns false when
-// some entry has no key.
-bool sortByDigitKey(NumberList& list)
-{
-    std::vector<quint64> keys(static_cast<size_t>(list.size()));
-    for (int i = 0; i < list.size(); ++i) {
-        if (!digitKey(list.at(i), keys[static_cast<size_t>(i)]))
-            return false;
-    }
-    std::vector<KeyedEntry> entries;
-    entries.reserve(keys.size());
-    auto it = list.begin();
-    for (size_t i = 0; i < keys.size(); ++i, ++it)
-        entries.push_back({keys[i], std::move(*it)});
-    keys = std::vector<quint64>();
-    // Equal keys mean equal texts, so the order among them does not matter.
-    std::sort(entries.begin(), entries.end(),
-              [](const KeyedEntry& a, const KeyedEntry& b) { return a.key < b.key; });
-    it = list.begin();
-    for (KeyedEntry& e : entries)
-        *it++ = std::move(e.text);
-    return true;
-}
 
 } // namespace
 
@@ -92,8 +121,7 @@ void sortNum(NumberList& list)
 {
     if (list.size() < 2)
         return;
-    if (!sortByDigitKey(list))
-        std::sort(list.begin(), list.end());
+    sortCodes(list);
 }
 
 void randomNum(NumberList& list)
@@ -102,7 +130,7 @@ void randomNum(NumberList& list)
     if (n < 2)
         return;
     RandomDraws draws;
-    auto entries = list.begin();
+    Code* entries = list.mutableCodes();
     for (int i = 1; i < n; ++i) {
         const quint32 k = static_cast<quint32>(i) + 1;
         quint32 r = draws.next();
@@ -121,55 +149,66 @@ void repeatFilter(NumberList& list)
 {
     // Each distinct number once, in ascending order: a sort and one pass is several times
     // faster than a hash set on tens of millions of entries, and the result is the same on
-    // every run instead of following a per-process hash seed.
-    sortNum(list);
-    list.erase(std::unique(list.begin(), list.end()), list.end());
+    // every run instead of following a per-process hash seed. Equal texts have equal codes.
+    if (list.size() < 2)
+        return;
+    sortCodes(list);
+    NumberList::Codes codes = list.takeCodes();
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    list.assignCodes(std::move(codes));
+    list.squeeze();
 }
 
 void filtNum(NumberList& list, const QString& filterText)
 {
-    // How many more occurrences of each number the filter still removes. Removing the first
-    // remaining occurrence once per line is the same as removing the first c occurrences of
-    // a number listed c times, so one pass over the list does it.
-    QHash<QStringView, int> pending;
-    const QChar* data = filterText.constData();
-    const int size = filterText.size();
-    const QString lineBreak = QStringLiteral("\r\n");
-    int start = 0;
-    while (start < size) {
-        int end = filterText.indexOf(lineBreak, start);
-        if (end < 0)
-            end = size;
-        if (end > start) {
-            const QString line = QString::fromRawData(data + start, end - start);
-            if (NumberPatterns::isValidNumber(line))
-                ++pending[QStringView(data + start, end - start)];
-        }
-        start = end + lineBreak.size();
-    }
-    if (pending.isEmpty())
-        return;
+    filtNum(list, ImportOps::importWholeLines(filterText));
+}
 
-    NumberList kept;
-    kept.reserve(list.size());
-    for (int i = 0; i < list.size(); ++i) {
-        const QString& entry = list.at(i);
-        if (entry.size() == 11) {
-            const auto it = pending.find(QStringView(entry));
-            if (it != pending.end()) {
-                if (--it.value() == 0)
-                    pending.erase(it);
-                if (pending.isEmpty()) {
-                    for (++i; i < list.size(); ++i)
-                        kept.append(list.at(i));
-                    break;
-                }
-                continue;
-            }
-        }
-        kept.append(entry);
+void filtNum(NumberList& list, const NumberList& filterNumbers)
+{
+    // Removing the first remaining occurrence once per line is the same as removing the first
+    // c occurrences of a number listed c times, so one pass over the list does it.
+    if (filterNumbers.isEmpty() || list.isEmpty())
+        return;
+    CodeCounts plain(size_t(filterNumbers.size()));
+    QHash<QString, int> side;
+    for (int i = 0; i < filterNumbers.size(); ++i) {
+        const Code code = filterNumbers.code(i);
+        if (NumberList::isPlain(code))
+            plain.add(code);
+        else
+            ++side[filterNumbers.sideText(code)];
     }
-    list.swap(kept);
+
+    const int n = list.size();
+    Code* codes = list.mutableCodes();
+    int kept = 0;
+    int i = 0;
+    for (; i < n; ++i) {
+        const Code code = codes[i];
+        bool remove;
+        if (NumberList::isPlain(code)) {
+            remove = plain.take(code);
+        } else {
+            const auto it = side.find(list.sideText(code));
+            remove = it != side.end() && it.value() > 0;
+            if (remove && --it.value() == 0)
+                side.erase(it);
+        }
+        if (remove) {
+            if (plain.exhausted() && side.isEmpty()) {
+                ++i;
+                break;
+            }
+            continue;
+        }
+        codes[kept++] = code;
+    }
+    // Nothing left to remove: the rest stays as it is.
+    if (i < n && kept != i)
+        std::move(codes + i, codes + n, codes + kept);
+    kept += n - i;
+    list.truncate(kept);
 }
 
 } // namespace ListOps

@@ -21,4 +21,7 @@ void repeatFilter(NumberList& list);
 // a valid number removes the first occurrence of that number still in the list.
 void filtNum(NumberList& list, const QString& filterText);
 
+// The same with the filter file's valid lines already read, in file order.
+void filtNum(NumberList& list, const NumberList& filterNumbers);
+
 } // namespace ListOps

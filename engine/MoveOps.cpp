@@ -1,5 +1,7 @@
 #include "MoveOps.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <QRegExp>
@@ -9,6 +11,46 @@
 
 namespace {
 
+using Code = NumberList::Code;
+constexpr int plainLength = NumberList::plainLength;
+
+// One entry under test. Conditions on plain entries work on the code or its eleven digits;
+// the text is made only for a regular expression or a side-table entry.
+class Entry
+{
+public:
+    Entry(const NumberList& list, Code code) : m_list(list), m_code(code) {}
+
+    bool isPlain() const { return NumberList::isPlain(m_code); }
+    Code code() const { return m_code; }
+
+    const char* digits() const
+    {
+        if (!m_hasDigits) {
+            NumberList::formatPlain(m_code, m_digits);
+            m_hasDigits = true;
+        }
+        return m_digits;
+    }
+
+    const QString& text() const
+    {
+        if (!m_hasText) {
+            m_text = m_list.text(m_code);
+            m_hasText = true;
+        }
+        return m_text;
+    }
+
+private:
+    const NumberList& m_list;
+    Code m_code;
+    mutable char m_digits[plainLength];
+    mutable bool m_hasDigits = false;
+    mutable QString m_text;
+    mutable bool m_hasText = false;
+};
+
 // One test of a narrowing step, built once per request.
 class Condition
 {
@@ -17,6 +59,13 @@ public:
     {
         Condition c(Kind::Contains);
         c.m_low = text;
+        c.m_ascii = text.toLatin1();
+        // Only an ASCII needle can occur in the digits of a plain entry.
+        c.m_asciiNeedle = true;
+        for (const QChar ch : text) {
+            if (ch.unicode() >= 0x80)
+                c.m_asciiNeedle = false;
+        }
         return c;
     }
 
@@ -40,7 +89,7 @@ public:
     // gives, without the regular-expression engine on each of millions of entries.
     static bool isSimpleMask(const QString& mask)
     {
-        if (mask.size() != 11 || mask.at(0) != QLatin1Char('1'))
+        if (mask.size() != plainLength || mask.at(0) != QLatin1Char('1'))
             return false;
         for (const QChar c : mask) {
             if (c != QLatin1Char('?') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
@@ -55,6 +104,7 @@ public:
             return pattern(mask, QRegExp::Wildcard);
         Condition c(Kind::Mask);
         c.m_low = mask;
+        c.m_ascii = mask.toLatin1();
         return c;
     }
 
@@ -63,22 +113,36 @@ public:
         Condition c(Kind::Range);
         c.m_low = low;
         c.m_high = high;
+        c.m_plainRange =
+            NumberList::plainCode(low, c.m_lowCode) && NumberList::plainCode(high, c.m_highCode);
         return c;
     }
 
-    bool accepts(const QString& entry) const
+    bool accepts(const Entry& entry) const
     {
         switch (m_kind) {
         case Kind::Contains:
-            return entry.contains(m_low, Qt::CaseSensitive);
+            if (entry.isPlain()) {
+                return m_asciiNeedle && m_ascii.size() <= plainLength &&
+                       std::search(entry.digits(), entry.digits() + plainLength,
+                                   m_ascii.constData(), m_ascii.constData() + m_ascii.size()) !=
+                           entry.digits() + plainLength;
+            }
+            return entry.text().contains(m_low, Qt::CaseSensitive);
         case Kind::Pattern:
-            return m_rx.indexIn(entry) != -1;
+            return m_rx.indexIn(entry.text()) != -1;
         case Kind::Range:
-            return m_low <= entry && entry <= m_high;
+            if (m_plainRange && entry.isPlain())
+                return m_lowCode <= entry.code() && entry.code() <= m_highCode;
+            return m_low <= entry.text() && entry.text() <= m_high;
         case Kind::Mask:
-            return containsMask(entry);
+            if (entry.isPlain())
+                return maskAt(entry.digits());
+            return containsMask(entry.text());
         case Kind::Prefix:
-            return NumberPatterns::matchesPrefix(m_prefixes, entry);
+            if (entry.isPlain())
+                return m_prefixes[size_t(entry.code() / 100000000u)];
+            return NumberPatterns::matchesPrefix(m_prefixes, entry.text());
         case Kind::Never:
             break;
         }
@@ -88,18 +152,29 @@ public:
 private:
     enum class Kind { Contains, Pattern, Range, Mask, Prefix, Never };
 
+    // An eleven-digit entry can hold the eleven-character mask only at its start.
+    bool maskAt(const char* digits) const
+    {
+        const char* m = m_ascii.constData();
+        for (int k = 0; k < plainLength; ++k) {
+            if (m[k] != '?' && m[k] != digits[k])
+                return false;
+        }
+        return true;
+    }
+
     // A search: the mask may match at any position, "?" standing for any one character.
     bool containsMask(const QString& entry) const
     {
         const QChar* e = entry.constData();
         const QChar* m = m_low.constData();
-        for (int p = 0; p + 11 <= entry.size(); ++p) {
+        for (int p = 0; p + plainLength <= entry.size(); ++p) {
             if (e[p] != m[0])
                 continue;
             int k = 1;
-            while (k < 11 && (m[k] == QLatin1Char('?') || m[k] == e[p + k]))
+            while (k < plainLength && (m[k] == QLatin1Char('?') || m[k] == e[p + k]))
                 ++k;
-            if (k == 11)
+            if (k == plainLength)
                 return true;
         }
         return false;
@@ -110,6 +185,11 @@ private:
     Kind m_kind;
     QString m_low;
     QString m_high;
+    QByteArray m_ascii;
+    bool m_asciiNeedle = false;
+    bool m_plainRange = false;
+    Code m_lowCode = 0;
+    Code m_highCode = 0;
     QRegExp m_rx;
     NumberPatterns::PrefixTable m_prefixes{};
 };
@@ -117,25 +197,33 @@ private:
 // Applies the conditions one after the other to what is still selected. An entry's fate
 // depends only on the first condition it fails, so one pass with a bucket per condition
 // gives the same lists as narrowing step by step.
-MoveOps::MoveResult narrow(const NumberList& list, const std::vector<Condition>& conditions)
+MoveOps::MoveResult narrow(const NumberList& list, const std::vector<Condition>& conditions,
+                           MoveOps::Stop stop)
 {
     MoveOps::MoveResult result;
+    if (conditions.empty()) {
+        result.selected = list;
+        return result;
+    }
     std::vector<NumberList> rejected(conditions.size());
-    for (const QString& entry : list) {
+    const int n = list.size();
+    const Code* codes = list.codes();
+    for (int i = 0; i < n; ++i) {
+        if ((i & 0xFFF) == 0 && stop && stop->load(std::memory_order_relaxed))
+            return result;
+        const Entry entry(list, codes[i]);
         size_t step = 0;
         while (step < conditions.size() && conditions[step].accepts(entry))
             ++step;
         if (step == conditions.size())
-            result.selected.append(entry);
+            result.selected.appendFrom(list, codes[i]);
         else
-            rejected[step].append(entry);
+            rejected[step].appendFrom(list, codes[i]);
     }
-    int rejectedCount = 0;
-    for (const NumberList& part : rejected)
-        rejectedCount += part.size();
-    result.unselected.reserve(rejectedCount);
-    for (const NumberList& part : rejected)
+    for (NumberList& part : rejected) {
         result.unselected += part;
+        part.clear();
+    }
     return result;
 }
 
@@ -146,7 +234,7 @@ constexpr int maskedPositions = 10;
 
 namespace MoveOps {
 
-MoveResult moveByNum(const NumberList& list, const QString& criteria)
+MoveResult moveByNum(const NumberList& list, const QString& criteria, Stop stop)
 {
     // "1" then one wildcard character per digit position, "?" where the position is free.
     // Positions missing from a short criteria string are free too, so the mask always
@@ -157,10 +245,10 @@ MoveResult moveByNum(const NumberList& list, const QString& criteria)
     QString mask = QStringLiteral("1");
     for (const QString& digit : qAsConst(digits))
         mask += digit.isEmpty() ? QStringLiteral("?") : digit;
-    return narrow(list, {Condition::mask(mask)});
+    return narrow(list, {Condition::mask(mask)}, stop);
 }
 
-MoveResult moveBySP(const NumberList& list, const QString& criteria)
+MoveResult moveBySP(const NumberList& list, const QString& criteria, Stop stop)
 {
     // Fields keep their positions; missing ones read as empty, so a short string cannot
     // reach past the end.
@@ -175,10 +263,10 @@ MoveResult moveBySP(const NumberList& list, const QString& criteria)
     const QString high = fields.value(4);
     if (!low.isEmpty() && !high.isEmpty())
         conditions.push_back(Condition::range(low, high));
-    return narrow(list, conditions);
+    return narrow(list, conditions, stop);
 }
 
-MoveResult moveByType(const NumberList& list, const QString& criteria)
+MoveResult moveByType(const NumberList& list, const QString& criteria, Stop stop)
 {
     const QStringList fields = criteria.split(QLatin1Char(','), Qt::KeepEmptyParts);
     std::vector<Condition> conditions;
@@ -191,7 +279,7 @@ MoveResult moveByType(const NumberList& list, const QString& criteria)
         conditions.push_back(i == 0 ? Condition::contains(text)
                                     : Condition::pattern(text, QRegExp::RegExp));
     }
-    return narrow(list, conditions);
+    return narrow(list, conditions, stop);
 }
 
 } // namespace MoveOps

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QString>
 
 #include "NumberList.h"
@@ -14,15 +16,19 @@ struct MoveResult
     NumberList unselected; // grouped by the condition that rejected each entry, list order within
 };
 
+// Set from another thread to abandon a move part way; the result is then incomplete and must
+// not be written back.
+using Stop = const std::atomic<bool>*;
+
 // "MoveS2DByNum"/"MoveD2SByNum": comma separated fields for digit positions 2 to 11, each
 // one character or empty for any.
-MoveResult moveByNum(const NumberList& list, const QString& criteria);
+MoveResult moveByNum(const NumberList& list, const QString& criteria, Stop stop = nullptr);
 
 // "MoveS2DBySP"/"MoveD2SBySP": three carrier regular expressions, then the lowest and
 // highest number of a text range. Missing fields read as empty.
-MoveResult moveBySP(const NumberList& list, const QString& criteria);
+MoveResult moveBySP(const NumberList& list, const QString& criteria, Stop stop = nullptr);
 
 // "MoveS2DByType"/"MoveD2SByType": a substring, then any number of regular expressions.
-MoveResult moveByType(const NumberList& list, const QString& criteria);
+MoveResult moveByType(const NumberList& list, const QString& criteria, Stop stop = nullptr);
 
 } // namespace MoveOps

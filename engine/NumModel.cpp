@@ -30,14 +30,6 @@ QVariant NumModel::data(const QModelIndex& index, int role) const
     const qint64 pos = qint64(index.column()) * m_rowsPerColumn + index.row();
     if (index.row() >= m_rowsPerColumn || pos >= m_list.size())
         return QVariant();
+    // Only the cells on screen are ever asked for, so only they become text.
     return m_list.at(int(pos));
-}
-
-NumberList NumModel::takeList()
-{
-    beginResetModel();
-    NumberList list;
-    list.swap(m_list);
-    endResetModel();
-    return list;
 }

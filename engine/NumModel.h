@@ -15,10 +15,6 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // Hands the snapshot over and leaves the model empty, so a caller can free a large list
-    // where it costs nothing.
-    NumberList takeList();
-
 private:
     int m_rowsPerColumn;
     NumberList m_list;

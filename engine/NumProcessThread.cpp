@@ -4,14 +4,24 @@
 #include "Dispatch.h"
 #include "NumberLists.h"
 
+NumProcessThread::NumProcessThread(const Request& request, NumberLists* lists, int tickIntervalMs)
+    : m_request(request), m_lists(lists), m_tickIntervalMs(tickIntervalMs)
+{
+}
+
 NumProcessThread::NumProcessThread(const Request& request, int tickIntervalMs)
-    : m_request(request), m_tickIntervalMs(tickIntervalMs)
+    : NumProcessThread(request, NumberLists::workbench(), tickIntervalMs)
 {
 }
 
 void NumProcessThread::setList(const NumberList& list)
 {
     m_list = list;
+}
+
+void NumProcessThread::abandon()
+{
+    m_stop.store(true);
 }
 
 void NumProcessThread::run()
@@ -22,12 +32,12 @@ void NumProcessThread::run()
             Qt::DirectConnection);
     ticker.start();
 
-    Dispatch::run(m_request, m_list, NumberLists::workbench(),
-                  [this](const QString& file) { emit reflash(file); });
+    Dispatch::run(
+        m_request, m_list, m_lists, [this](const QString& file) { emit reflash(file); }, &m_stop);
 
     emit reflash(m_request.value(QStringLiteral("reflash")).toInt());
-    // The request may carry a whole file's text and the list a copy of millions of numbers:
-    // free them here rather than in the requester's thread when this object is deleted.
+    // The request may carry a whole text and the list millions of numbers: free them here
+    // rather than in the requester's thread when this object is deleted.
     m_request.clear();
     m_list.clear();
 

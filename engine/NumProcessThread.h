@@ -1,21 +1,32 @@
 #pragma once
 
+#include <atomic>
+
 #include <QThread>
 
 #include "NumberList.h"
 #include "Request.h"
 
-// Runs exactly one request on its own thread, writes the result back into the workbench's
-// lists, then announces completion with reflash(int) and setProcess(100).
+class NumberLists;
+
+// Runs exactly one request on its own thread, writes the result back into the lists it was
+// given, then announces completion with reflash(int) and setProcess(100).
 class NumProcessThread : public QThread
 {
     Q_OBJECT
 public:
-    // tickIntervalMs paces the progress ticker; only tests change it.
+    // lists is where the result goes (null: nowhere). tickIntervalMs paces the progress
+    // ticker; only tests change it.
+    NumProcessThread(const Request& request, NumberLists* lists, int tickIntervalMs = 200);
+    // Writes back into the workbench's lists as registered when the worker is created.
     explicit NumProcessThread(const Request& request, int tickIntervalMs = 200);
 
     // The working list; set before start().
     void setList(const NumberList& list);
+
+    // Abandons the request: a long operation ends early and nothing is written back. The
+    // completion signals still come.
+    void abandon();
 
 signals:
     void reflash(int nType);
@@ -29,5 +40,7 @@ protected:
 private:
     Request m_request;
     NumberList m_list;
+    NumberLists* const m_lists;
     const int m_tickIntervalMs;
+    std::atomic<bool> m_stop{false};
 };

@@ -1,19 +1,29 @@
 #include "NumberFile.h"
 
+#include <QFile>
+
 #include "FileHelpers.h"
 #include "Gbk.h"
+#include "NumberWriter.h"
 
 namespace NumberFile {
 
+namespace {
+
+void extendPath(QString& path, qint64 textLength)
+{
+    // Whole lines of eleven digits plus CR LF are 13 characters each.
+    path += QLatin1Char('_') + QString::number(textLength / 13) + QStringLiteral("条.txt");
+}
+
+} // namespace
+
 QString block(const NumberList& numbers)
 {
-    qsizetype size = 0;
-    for (const QString& n : numbers)
-        size += n.size() + 2;
     QString out;
-    out.reserve(int(size));
-    for (const QString& n : numbers) {
-        out += n;
+    out.reserve(int(NumberWriter::textLength(numbers)));
+    for (int i = 0; i < numbers.size(); ++i) {
+        out += numbers.at(i);
         out += QLatin1String("\r\n");
     }
     return out;
@@ -23,9 +33,28 @@ bool saveNumberFile(const QString& content, QString& path)
 {
     if (path.size() <= 4)
         return false;
-    // Whole lines of eleven digits plus CR LF are 13 characters each.
-    path += QLatin1Char('_') + QString::number(content.size() / 13) + QStringLiteral("条.txt");
+    extendPath(path, content.size());
     FileHelpers::writeWholeFile(path, Gbk::encode(content));
+    return true;
+}
+
+bool saveNumberList(const NumberList& numbers, QString& path)
+{
+    if (path.size() <= 4)
+        return false;
+    extendPath(path, NumberWriter::textLength(numbers));
+    // An empty result creates no file and leaves an existing one alone.
+    if (numbers.isEmpty())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return true;
+    NumberWriter writer([&file](const char* data, std::size_t size) {
+        return file.write(data, qint64(size)) == qint64(size);
+    });
+    // Write failures are not reported; the caller's answer is about the name.
+    writer.write(numbers);
+    file.flush();
     return true;
 }
 

@@ -14,4 +14,8 @@ QString block(const NumberList& numbers);
 // otherwise, also when empty content meant no file was written.
 bool saveNumberFile(const QString& content, QString& path);
 
+// saveNumberFile(block(numbers), path), without making the text: the count comes from the
+// text's length and the bytes are formatted straight into the file.
+bool saveNumberList(const NumberList& numbers, QString& path);
+
 } // namespace NumberFile

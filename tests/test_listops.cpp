@@ -17,10 +17,12 @@ NumberList countingList(int n)
     return list;
 }
 
-NumberList sorted(NumberList list)
+// The reference: a plain string sort.
+NumberList sorted(const NumberList& list)
 {
-    std::sort(list.begin(), list.end());
-    return list;
+    QStringList texts = list;
+    std::sort(texts.begin(), texts.end());
+    return texts;
 }
 
 } // namespace

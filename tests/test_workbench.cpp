@@ -68,21 +68,15 @@ private:
         QCOMPARE(m_window->form().progressBar->value(), 100);
     }
 
-    QStringList source()
-    {
-        IceUtil::RecMutex::Lock lock(m_window->lists().mutex);
-        return m_window->lists().source;
-    }
+    QStringList source() { return m_window->lists().snapshot(NumberLists::Which::Source); }
     QStringList destination()
     {
-        IceUtil::RecMutex::Lock lock(m_window->lists().mutex);
-        return m_window->lists().destination;
+        return m_window->lists().snapshot(NumberLists::Which::Destination);
     }
     void setLists(const QStringList& s, const QStringList& d)
     {
-        IceUtil::RecMutex::Lock lock(m_window->lists().mutex);
-        m_window->lists().source = s;
-        m_window->lists().destination = d;
+        m_window->lists().replace(NumberLists::Which::Source, s);
+        m_window->lists().replace(NumberLists::Which::Destination, d);
     }
     QString sourceCount() { return m_window->form().label->text(); }
     QString destinationCount() { return m_window->form().label_2->text(); }
@@ -538,7 +532,7 @@ void TestWorkbench::listOperations()
                               "14512345678"};
     const QStringList other{"13100000000", "13000000000"};
     setLists(onSource ? numbers : other, onSource ? other : numbers);
-    QStringList expected = numbers;
+    NumberList expected = numbers;
     if (operation == "sort")
         ListOps::sortNum(expected);
     else if (operation == "shuffle")

@@ -30,7 +30,10 @@ class TestWorker : public QObject
     Q_OBJECT
 
 private:
+    using Which = NumberLists::Which;
     NumberLists m_lists;
+    NumberList currentSource() const { return m_lists.snapshot(Which::Source); }
+    NumberList currentDestination() const { return m_lists.snapshot(Which::Destination); }
 
     // Starts a worker for request on list, waits for it, and delivers its queued signals.
     void runWorker(const Request& request, const NumberList& list, Recorder& recorder,
@@ -68,8 +71,8 @@ private slots:
     {
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
         NumberLists::setWorkbench(&m_lists);
-        m_lists.source = NumberList{"13800138000"};
-        m_lists.destination = NumberList{"13900139000"};
+        m_lists.replace(Which::Source, NumberList{"13800138000"});
+        m_lists.replace(Which::Destination, NumberList{"13900139000"});
     }
     void cleanup() { NumberLists::setWorkbench(nullptr); }
 
@@ -172,8 +175,8 @@ void TestWorker::completion()
     QVERIFY(!recorder.progress.isEmpty());
     QCOMPARE(recorder.progress.last(), 100);
     QVERIFY(followsTicker(recorder.progress.mid(0, recorder.progress.size() - 1)));
-    QCOMPARE(m_lists.source, source);
-    QCOMPARE(m_lists.destination, destination);
+    QCOMPARE(currentSource(), source);
+    QCOMPARE(currentDestination(), destination);
 }
 
 void TestWorker::importAppendsToSource_data()
@@ -201,8 +204,8 @@ void TestWorker::importAppendsToSource()
         {"FunName", "importNum"}, {"strString", text}, {"bPickup", bPickup}, {"reflash", "1"}};
     Recorder recorder;
     runWorker(request, NumberList(), recorder);
-    QCOMPARE(m_lists.source, source);
-    QCOMPARE(m_lists.destination, QStringList{"13900139000"});
+    QCOMPARE(currentSource(), source);
+    QCOMPARE(currentDestination(), QStringList{"13900139000"});
     QCOMPARE(recorder.reflashes, QList<int>{1});
     QCOMPARE(recorder.progress.last(), 100);
 }
@@ -211,14 +214,14 @@ void TestWorker::exportAllWritesFileAndWritesBack()
 {
     QTemporaryDir dir;
     const NumberList numbers{"13900139000", "18612345678"};
-    m_lists.destination = numbers;
+    m_lists.replace(Which::Destination, numbers);
     Request request{{"FunName", "ExportAll"}, {"Path", dir.path() + "/all"}, {"reflash", "2"}};
     Recorder recorder;
     runWorker(request, numbers, recorder);
     QByteArray bytes;
     QVERIFY(FileHelpers::readWholeFile(dir.path() + QStringLiteral("/all_2条.txt"), bytes));
     QCOMPARE(bytes, QByteArray("13900139000\r\n18612345678\r\n"));
-    QCOMPARE(m_lists.destination, numbers);
+    QCOMPARE(currentDestination(), numbers);
     QCOMPARE(recorder.reflashes, QList<int>{2});
 }
 
@@ -232,7 +235,7 @@ void TestWorker::longRequestShowsTickerThenHundred()
         {"FunName", "importNum"}, {"strString", text}, {"bPickup", "true"}, {"reflash", "1"}};
     Recorder recorder;
     runWorker(request, NumberList(), recorder, 1);
-    QCOMPARE(m_lists.source.size(), 400001);
+    QCOMPARE(currentSource().size(), 400001);
     QCOMPARE(recorder.progress.last(), 100);
     QCOMPARE(recorder.progress.count(100), 1);
     QVERIFY(recorder.progress.size() > 2);
@@ -256,9 +259,9 @@ void TestWorker::concurrentImportsAllLand()
     }
     for (auto& worker : running)
         QVERIFY(worker->wait(30000));
-    QCOMPARE(m_lists.source.size(), 1 + workers * perWorker);
-    QCOMPARE(m_lists.source.first(), QStringLiteral("13800138000"));
-    QCOMPARE(QSet<QString>(m_lists.source.begin(), m_lists.source.end()).size(),
+    QCOMPARE(currentSource().size(), 1 + workers * perWorker);
+    QCOMPARE(currentSource().first(), QStringLiteral("13800138000"));
+    QCOMPARE(QSet<QString>(currentSource().begin(), currentSource().end()).size(),
              1 + workers * perWorker);
 }
 

@@ -1,10 +1,8 @@
 #include "Tessary.h"
 
-#include <thread>
-
 #include <QApplication>
 #include <QClipboard>
-#include <QFutureWatcher>
+#include <QFile>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -13,18 +11,16 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include "Dispatch.h"
 #include "FileDialog.h"
-#include "FileHelpers.h"
-#include "Gbk.h"
 #include "MessageBox.h"
 #include "MoveBySP.h"
 #include "MoveByType.h"
 #include "NumModel.h"
 #include "NumProcessThread.h"
 #include "PickupDialog.h"
+#include "RequestQueue.h"
 #include "SegmentDialog.h"
 #include "WebPane.h"
 #include "moveByNum.h"
@@ -37,7 +33,7 @@ const char* const kSiteLinks[3] = {
     "<a href=\"http://www.tessary.cn/agent/\">Tessary 代理加盟</a>",
 };
 
-using Lock = IceUtil::RecMutex::Lock;
+using Which = NumberLists::Which;
 
 QString trueFalse(bool value)
 {
@@ -52,7 +48,7 @@ QUrl Tessary::makerSite()
 }
 
 Tessary::Tessary(QWidget* parent, const QUrl& sitePage)
-    : QWidget(parent), m_siteTimer(new QTimer(this))
+    : QWidget(parent), m_queue(new RequestQueue(m_lists, this)), m_siteTimer(new QTimer(this))
 {
     NumberLists::setWorkbench(&m_lists);
 
@@ -68,21 +64,27 @@ Tessary::Tessary(QWidget* parent, const QUrl& sitePage)
     connect(m_siteTimer, &QTimer::timeout, this, &Tessary::onChangeSite);
     m_siteTimer->start(3000);
 
+    connect(m_queue, &RequestQueue::reflash, this, &Tessary::reflash);
+    connect(m_queue, &RequestQueue::setProcess, this, &Tessary::onProgress);
+
     connectButtons();
     ui.progressBar->setValue(0);
 }
 
 Tessary::~Tessary()
 {
-    // A worker writes into m_lists when it ends, so none may outlive the window.
-    for (const QPointer<NumProcessThread>& worker : qAsConst(m_running)) {
-        if (worker)
-            worker->wait();
-    }
+    // A worker writes into m_lists when it ends, so none may outlive the window; a long one
+    // is abandoned rather than waited for.
+    m_queue->shutdown();
     if (NumberLists::workbench() == &m_lists)
         NumberLists::setWorkbench(nullptr);
     delete m_sourceModel;
     delete m_destinationModel;
+}
+
+NumProcessThread* Tessary::lastWorker() const
+{
+    return m_queue->current();
 }
 
 void Tessary::connectButtons()
@@ -122,28 +124,17 @@ void Tessary::connectButtons()
     connect(ui.pushButton_33, &QPushButton::clicked, this, &Tessary::onExportAll);
 }
 
-void Tessary::startWorker(const Request& request, const NumberList& list)
-{
-    auto* worker = new NumProcessThread(request);
-    connect(worker, qOverload<int>(&NumProcessThread::reflash), this, &Tessary::reflash);
-    connect(worker, &NumProcessThread::setProcess, this, &Tessary::onProgress);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->setList(list);
-
-    m_running.removeAll(QPointer<NumProcessThread>());
-    m_running.append(worker);
-    m_worker = worker;
-    worker->start();
-}
-
 void Tessary::startOnList(const QString& funName, Which which)
 {
-    Lock lock(m_lists.mutex);
-    const bool source = which == Which::Source;
     Request request;
     request.insert(QStringLiteral("FunName"), funName);
-    request.insert(QStringLiteral("reflash"), source ? QStringLiteral("1") : QStringLiteral("2"));
-    startWorker(request, source ? m_lists.source : m_lists.destination);
+    request.insert(QStringLiteral("reflash"), reflashOf(which));
+    m_queue->submit(request, which);
+}
+
+QString Tessary::reflashOf(Which which)
+{
+    return which == Which::Source ? QStringLiteral("1") : QStringLiteral("2");
 }
 
 // ---- refresh and progress ----
@@ -151,22 +142,14 @@ void Tessary::startOnList(const QString& funName, Which which)
 void Tessary::refreshView(Which which)
 {
     const bool source = which == Which::Source;
-    NumberList snapshot;
-    {
-        Lock lock(m_lists.mutex);
-        snapshot = source ? m_lists.source : m_lists.destination;
-    }
+    // A snapshot shares the list's storage; the model formats only the cells on screen.
+    const NumberList snapshot = m_lists.snapshot(which);
     QTableView* view = source ? ui.tableView : ui.tableView2;
     NumModel*& model = source ? m_sourceModel : m_destinationModel;
 
     auto* fresh = new NumModel(5, snapshot);
     view->setModel(fresh);
-    if (model) {
-        // The old snapshot may be the last reference to millions of numbers; free it off the
-        // GUI thread so the window does not stall.
-        std::thread([old = model->takeList()]() mutable { old.clear(); }).detach();
-        delete model;
-    }
+    delete model;
     model = fresh;
 
     view->horizontalHeader()->hide();
@@ -217,33 +200,9 @@ void Tessary::importNum()
     importNum(false);
 }
 
-void Tessary::readText(const QString& path, const std::function<void(bool, const QString&)>& done)
-{
-    using Result = std::pair<bool, QString>;
-    ++m_pendingReads;
-    auto* watcher = new QFutureWatcher<Result>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
-        --m_pendingReads;
-        const Result result = watcher->result();
-        watcher->deleteLater();
-        done(result.first, result.second);
-    });
-    watcher->setFuture(QtConcurrent::run([path] {
-        QByteArray bytes;
-        const bool ok = FileHelpers::readWholeFile(path, bytes);
-        return Result(ok, ok ? Gbk::decode(bytes) : QString());
-    }));
-}
-
 bool Tessary::hasPendingWork() const
 {
-    if (m_pendingReads > 0)
-        return true;
-    for (const QPointer<NumProcessThread>& worker : m_running) {
-        if (worker)
-            return true;
-    }
-    return false;
+    return m_queue->isBusy();
 }
 
 void Tessary::importNum(bool bPickup)
@@ -252,18 +211,16 @@ void Tessary::importNum(bool bPickup)
         FileDialog::getOpenFileName(this, QStringLiteral("导入文件"), FileDialog::desktopDir());
     if (path.isEmpty())
         return;
-    // Reading and decoding a file of millions of numbers takes long enough to freeze the
-    // window, so it happens beside it; a file that cannot be read starts nothing.
-    readText(path, [this, bPickup](bool ok, const QString& text) {
-        if (!ok)
-            return;
-        Request request;
-        request.insert(QStringLiteral("FunName"), QStringLiteral("importNum"));
-        request.insert(QStringLiteral("strString"), text);
-        request.insert(QStringLiteral("reflash"), QStringLiteral("1"));
-        request.insert(QStringLiteral("bPickup"), trueFalse(bPickup));
-        startWorker(request, NumberList());
-    });
+    // A file that cannot be read starts nothing. The worker reads the file itself and scans
+    // its bytes as they come, so the window never holds a copy of it.
+    if (!QFile(path).open(QIODevice::ReadOnly))
+        return;
+    Request request;
+    request.insert(QStringLiteral("FunName"), QStringLiteral("importNum"));
+    request.insert(QStringLiteral("Path"), path);
+    request.insert(QStringLiteral("reflash"), QStringLiteral("1"));
+    request.insert(QStringLiteral("bPickup"), trueFalse(bPickup));
+    m_queue->submit(request, std::nullopt);
 }
 
 void Tessary::onPickupNum()
@@ -283,7 +240,7 @@ void Tessary::onPickupNum()
     request.insert(QStringLiteral("reflash"), QStringLiteral("1"));
     request.insert(QStringLiteral("bPickup"), QStringLiteral("true"));
     request.insert(QStringLiteral("strString"), QApplication::clipboard()->text());
-    startWorker(request, NumberList());
+    m_queue->submit(request, std::nullopt);
 }
 
 // ---- segments ----
@@ -292,11 +249,15 @@ void Tessary::appendSegment(const QString& segment)
 {
     NumberList numbers;
     numbers.reserve(10000);
-    for (int i = 0; i < 10000; ++i)
-        numbers.append(segment + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
-    // Held here too: a worker may be writing the source list back at this moment.
-    Lock lock(m_lists.mutex);
-    m_lists.source += numbers;
+    NumberList::Code base;
+    if (segment.size() == 7 && NumberList::plainCode(segment + QStringLiteral("0000"), base)) {
+        for (int i = 0; i < 10000; ++i)
+            numbers.appendCode(base + NumberList::Code(i));
+    } else {
+        for (int i = 0; i < 10000; ++i)
+            numbers.append(segment + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    m_lists.append(Which::Source, numbers);
 }
 
 void Tessary::setSegment()
@@ -306,8 +267,11 @@ void Tessary::setSegment()
     QString segment;
     if (dialog->getSegment(segment))
         return;
-    appendSegment(segment);
-    reflash(1);
+    // Behind any running request, so that request cannot undo it.
+    m_queue->submit([this, segment] {
+        appendSegment(segment);
+        reflash(1);
+    });
 }
 
 void Tessary::ImportSegment() {}
@@ -353,18 +317,12 @@ void Tessary::filterByFile(Which which)
                                     QStringLiteral("Txt Files(*.txt)"));
     if (path.size() <= 4)
         return;
-    // An unreadable filter file still filters, with nothing to remove.
-    readText(path, [this, path, which](bool, const QString& text) {
-        const bool source = which == Which::Source;
-        Lock lock(m_lists.mutex);
-        Request request;
-        request.insert(QStringLiteral("FunName"), QStringLiteral("FiltNum"));
-        request.insert(QStringLiteral("Path"), path);
-        request.insert(QStringLiteral("strString"), text);
-        request.insert(QStringLiteral("reflash"),
-                       source ? QStringLiteral("1") : QStringLiteral("2"));
-        startWorker(request, source ? m_lists.source : m_lists.destination);
-    });
+    // The worker reads the filter file; an unreadable one still filters, removing nothing.
+    Request request;
+    request.insert(QStringLiteral("FunName"), QStringLiteral("FiltNum"));
+    request.insert(QStringLiteral("Path"), path);
+    request.insert(QStringLiteral("reflash"), reflashOf(which));
+    m_queue->submit(request, which);
 }
 
 void Tessary::onFiltSNum()
@@ -379,22 +337,22 @@ void Tessary::onFiltDNum()
 
 // ---- direct list changes ----
 
+// The direct changes wait behind a running request, so it cannot undo or double them.
+
 void Tessary::onClearSNum()
 {
-    {
-        Lock lock(m_lists.mutex);
-        m_lists.source.clear();
-    }
-    reflash(1);
+    m_queue->submit([this] {
+        m_lists.replace(Which::Source, NumberList());
+        reflash(1);
+    });
 }
 
 void Tessary::onClearDNum()
 {
-    {
-        Lock lock(m_lists.mutex);
-        m_lists.destination.clear();
-    }
-    reflash(2);
+    m_queue->submit([this] {
+        m_lists.replace(Which::Destination, NumberList());
+        reflash(2);
+    });
 }
 
 void Tessary::showDestinationView()
@@ -405,33 +363,43 @@ void Tessary::showDestinationView()
     }
 }
 
+void Tessary::moveAll(Which from)
+{
+    m_queue->submit([this, from] {
+        bool moved = false;
+        m_lists.update([&](NumberList& source, NumberList& destination) {
+            NumberList& a = from == Which::Source ? source : destination;
+            NumberList& b = from == Which::Source ? destination : source;
+            if (a.isEmpty())
+                return;
+            b += a;
+            a.clear();
+            moved = true;
+        });
+        if (moved)
+            reflash(0);
+    });
+}
+
 void Tessary::moveS2DAll()
 {
-    Lock lock(m_lists.mutex);
     showDestinationView();
-    if (m_lists.source.isEmpty())
-        return;
-    m_lists.destination += m_lists.source;
-    m_lists.source.clear();
-    reflash(0);
+    moveAll(Which::Source);
 }
 
 void Tessary::moveD2SAll()
 {
-    Lock lock(m_lists.mutex);
-    if (m_lists.destination.isEmpty())
-        return;
-    m_lists.source += m_lists.destination;
-    m_lists.destination.clear();
-    reflash(0);
+    moveAll(Which::Destination);
 }
 
 void Tessary::onCopyNum()
 {
-    Lock lock(m_lists.mutex);
-    QClipboard* clipboard = QApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(m_lists.source.join(QLatin1Char('\n')));
+    // After what was asked for before it, so the clipboard gets the list the user expects.
+    m_queue->submit([this] {
+        QClipboard* clipboard = QApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(m_lists.snapshot(Which::Source).join(QLatin1Char('\n')));
+    });
 }
 
 // ---- moves ----
@@ -443,12 +411,11 @@ template <typename Dialog> void Tessary::moveBy(const QString& funName, Which fr
     QStringList fields;
     if (dialog->getCriteria(fields))
         return;
-    Lock lock(m_lists.mutex);
     Request request;
     request.insert(QStringLiteral("FunName"), funName);
     request.insert(QStringLiteral("strString"), fields.join(QLatin1Char(',')));
     request.insert(QStringLiteral("reflash"), QStringLiteral("0"));
-    startWorker(request, from == Which::Source ? m_lists.source : m_lists.destination);
+    m_queue->submit(request, from);
 }
 
 void Tessary::onMoveS2DByNum()
@@ -488,10 +455,8 @@ void Tessary::onMoveD2SBySP()
 
 bool Tessary::exportListChosen(Which& which)
 {
-    Lock lock(m_lists.mutex);
     which = ui.radioButton->isChecked() ? Which::Source : Which::Destination;
-    const NumberList& list = which == Which::Source ? m_lists.source : m_lists.destination;
-    if (list.isEmpty()) {
+    if (m_lists.size(which) == 0) {
         MessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("目标号码为空！"),
                              QMessageBox::Close);
         return false;
@@ -517,13 +482,11 @@ void Tessary::startExport(const QString& funName, const Request& extra)
     // An export this build cannot carry out yet asks for no file name.
     if (!exportListChosen(which) || !Dispatch::knows(funName) || !askExportPath(path))
         return;
-    const bool source = which == Which::Source;
-    Lock lock(m_lists.mutex);
     Request request = extra;
     request.insert(QStringLiteral("FunName"), funName);
     request.insert(QStringLiteral("Path"), path);
-    request.insert(QStringLiteral("reflash"), source ? QStringLiteral("1") : QStringLiteral("2"));
-    startWorker(request, source ? m_lists.source : m_lists.destination);
+    request.insert(QStringLiteral("reflash"), reflashOf(which));
+    m_queue->submit(request, which);
 }
 
 void Tessary::onExportAll()

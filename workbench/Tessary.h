@@ -14,6 +14,7 @@
 #include "TessaryClass.h"
 
 class NumModel;
+class RequestQueue;
 class QTableView;
 class QTimer;
 
@@ -32,9 +33,9 @@ public:
     // The lists this window owns; tests and the worker reach them here.
     NumberLists& lists() { return m_lists; }
     TessaryClass& form() { return ui; }
-    // The newest worker started by the window, while it exists.
-    NumProcessThread* lastWorker() const { return m_worker; }
-    // True while a file is being read for a request or a worker is running.
+    // The running worker, if any.
+    NumProcessThread* lastWorker() const;
+    // True while a request runs or work waits behind it.
     bool hasPendingWork() const;
 
 public slots:
@@ -75,10 +76,11 @@ public slots:
     void onChangeSite();
 
 private:
-    enum class Which { Source, Destination };
+    using Which = NumberLists::Which;
 
+    static QString reflashOf(Which which);
     void connectButtons();
-    void startWorker(const Request& request, const NumberList& list);
+    void moveAll(Which from);
     void startOnList(const QString& funName, Which which);
     void filterByFile(Which which);
     void showDestinationView();
@@ -89,9 +91,6 @@ private:
     bool askExportPath(QString& path);
     void startExport(const QString& funName, const Request& extra = Request());
     void appendSegment(const QString& segment);
-    // Reads and decodes path beside the GUI thread, then calls done there with whether the
-    // file could be read and its text; not at all once the window is gone.
-    void readText(const QString& path, const std::function<void(bool, const QString&)>& done);
     // Shows the criteria dialog and starts the move with its fields joined by commas.
     template <typename Dialog> void moveBy(const QString& funName, Which from);
 
@@ -99,9 +98,7 @@ private:
     TessaryClass ui;
     NumModel* m_sourceModel = nullptr;
     NumModel* m_destinationModel = nullptr;
-    QPointer<NumProcessThread> m_worker;
-    QList<QPointer<NumProcessThread>> m_running;
+    RequestQueue* m_queue;
     QTimer* m_siteTimer;
     int m_siteIndex = 0;
-    int m_pendingReads = 0;
 };

@@ -1,0 +1,306 @@
+#include "Commands.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "CommandLine.h"
+#include "ListOps.h"
+#include "MoveOps.h"
+#include "NumberIo.h"
+#include "NumberPatterns.h"
+
+#ifndef TESSARY_VERSION
+#define TESSARY_VERSION "0"
+#endif
+
+namespace {
+
+const char* const program = "tessary-cli";
+
+struct Command
+{
+    const char* name;
+    const char* summary;
+    const char* usage;
+    const char* description;
+    std::vector<CommandLine::Option> options;
+    const char* optionHelp;
+    std::function<int(const CommandLine&)> run;
+};
+
+const char* const commonOptionHelp =
+    "  -o, --output=FILE   write the result to FILE instead of standard output\n"
+    "      --lf            end output lines with LF instead of CR LF\n"
+    "  -h, --help          display this help and exit\n";
+
+const char* const inputHelp =
+    "With no FILE, or when FILE is -, read standard input. Several FILEs are read in turn, a\n"
+    "line never running from one into the next. Input and output are GBK text, one number a\n"
+    "line; a number file's lines end in CR LF (LF alone does not end a line).\n";
+
+int usageError(const std::string& message, const char* command = nullptr)
+{
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+    if (command)
+        std::fprintf(stderr, "Try '%s %s --help' for more information.\n", program, command);
+    else
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", program);
+    return 2;
+}
+
+int ioError(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+    return 1;
+}
+
+bool load(const CommandLine& args, bool pickup, NumberList& list, int& status)
+{
+    std::string error;
+    if (!NumberIo::read(args.operands(), pickup, list, error)) {
+        status = ioError(error);
+        return false;
+    }
+    return true;
+}
+
+int store(const NumberList& list, const CommandLine& args, const std::string& path)
+{
+    std::string error;
+    switch (NumberIo::write(list, path, !args.has("lf"), error)) {
+    case NumberIo::WriteResult::Written:
+        return 0;
+    case NumberIo::WriteResult::BrokenPipe:
+        // The reader has all it wants (| head): end quietly.
+        return 0;
+    case NumberIo::WriteResult::Failed:
+        break;
+    }
+    return ioError(error);
+}
+
+int storeOutput(const NumberList& list, const CommandLine& args)
+{
+    return store(list, args, args.value("output", "-"));
+}
+
+// A subcommand that loads whole lines, changes the list in place and writes it.
+std::function<int(const CommandLine&)> inPlace(void (*operation)(NumberList&))
+{
+    return [operation](const CommandLine& args) {
+        NumberList list;
+        int status = 0;
+        if (!load(args, false, list, status))
+            return status;
+        if (operation)
+            operation(list);
+        return storeOutput(list, args);
+    };
+}
+
+int extract(const CommandLine& args)
+{
+    NumberList list;
+    int status = 0;
+    if (!load(args, true, list, status))
+        return status;
+    return storeOutput(list, args);
+}
+
+int filter(const CommandLine& args)
+{
+    if (!args.has("remove"))
+        return usageError("missing --remove FILTERFILE", "filter");
+    NumberList numbers;
+    std::string error;
+    if (!NumberIo::read({args.value("remove")}, false, numbers, error))
+        return ioError(error);
+    NumberList list;
+    int status = 0;
+    if (!load(args, false, list, status))
+        return status;
+    ListOps::filtNum(list, numbers);
+    return storeOutput(list, args);
+}
+
+// The carrier fields also take a carrier's name for its pattern.
+QString carrierCriteria(const QString& criteria)
+{
+    QStringList fields = criteria.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    const QString names[3][2] = {{QStringLiteral("mobile"), QStringLiteral("中国移动")},
+                                 {QStringLiteral("unicom"), QStringLiteral("中国联通")},
+                                 {QStringLiteral("telecom"), QStringLiteral("中国电信")}};
+    const QString patterns[3] = {NumberPatterns::mobileMove, NumberPatterns::unicom,
+                                 NumberPatterns::telecom};
+    for (int i = 0; i < 3 && i < fields.size(); ++i) {
+        if (fields[i] == names[i][0] || fields[i] == names[i][1])
+            fields[i] = patterns[i];
+    }
+    // The carrier patterns hold no commas, so joining keeps every field in its place.
+    return fields.join(QLatin1Char(','));
+}
+
+int move(const CommandLine& args)
+{
+    const int kinds = args.countOf({"mask", "type", "carrier"});
+    if (kinds != 1)
+        return usageError("give exactly one of --mask, --type and --carrier", "move");
+    NumberList list;
+    int status = 0;
+    if (!load(args, false, list, status))
+        return status;
+    MoveOps::MoveResult result;
+    if (args.has("mask")) {
+        result = MoveOps::moveByNum(list, QString::fromLocal8Bit(args.value("mask").c_str()));
+    } else if (args.has("type")) {
+        result = MoveOps::moveByType(list, QString::fromLocal8Bit(args.value("type").c_str()));
+    } else {
+        result = MoveOps::moveBySP(
+            list, carrierCriteria(QString::fromLocal8Bit(args.value("carrier").c_str())));
+    }
+    list = NumberList();
+    if (args.has("rest")) {
+        status = store(result.unselected, args, args.value("rest"));
+        if (status != 0)
+            return status;
+    }
+    return storeOutput(result.selected, args);
+}
+
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> table = {
+        {"import",
+         "keep the lines that are exactly one valid number",
+         "[OPTION]... [FILE]...",
+         "Keep each line that is exactly one valid mobile number, in input order, repeats\n"
+         "included: what \"导入文件\" takes from a file.\n",
+         {},
+         "",
+         inPlace(nullptr)},
+        {"extract",
+         "find numbers anywhere in running text",
+         "[OPTION]... [FILE]...",
+         "Find every mobile number in running text (web pages, documents), in the order they\n"
+         "occur, repeats included: what \"提取号码\" finds.\n",
+         {},
+         "",
+         extract},
+        {"sort",
+         "sort ascending",
+         "[OPTION]... [FILE]...",
+         "Sort the numbers ascending (\"号码排序\").\n",
+         {},
+         "",
+         inPlace(ListOps::sortNum)},
+        {"shuffle",
+         "shuffle into a fixed order",
+         "[OPTION]... [FILE]...",
+         "Shuffle the numbers (\"号码乱序\"). The same list always shuffles into the same order.\n",
+         {},
+         "",
+         inPlace(ListOps::randomNum)},
+        {"dedupe",
+         "keep each distinct number once",
+         "[OPTION]... [FILE]...",
+         "Keep each distinct number once, in ascending order (\"清除重号\").\n",
+         {},
+         "",
+         inPlace(ListOps::repeatFilter)},
+        {"filter",
+         "remove the numbers of a filter file",
+         "--remove FILTERFILE [OPTION]... [FILE]...",
+         "Remove the numbers listed in FILTERFILE (\"滤除号码\"): each valid line of it removes\n"
+         "the first remaining occurrence of its number; everything else keeps its order.\n",
+         {{"remove", 0, true}},
+         "      --remove=FILTERFILE  the numbers to remove, one a line (CR LF)\n",
+         filter},
+        {"move",
+         "select numbers by digit mask, pattern or carrier",
+         "(--mask|--type|--carrier) CRITERIA [--rest FILE] [OPTION]... [FILE]...",
+         "Write the numbers that meet CRITERIA, in input order, and the others to --rest FILE\n"
+         "when given: the selective moves of the workbench. CRITERIA is the moves' comma\n"
+         "separated field list; an empty field sets no condition.\n",
+         {{"mask", 0, true}, {"type", 0, true}, {"carrier", 0, true}, {"rest", 0, true}},
+         "      --mask=CRITERIA     10 fields, digits 2 to 11 of the number, each a digit or\n"
+         "                          empty: '3,,,,,,,,,8' selects 13........8\n"
+         "      --type=CRITERIA     a substring, then regular expressions: ',([0-9])\\1{3},,'\n"
+         "                          selects four equal digits in a row\n"
+         "      --carrier=CRITERIA  5 fields: China Mobile, Unicom and Telecom (their patterns,\n"
+         "                          or mobile/unicom/telecom), then the lowest and highest\n"
+         "                          number of a range: 'mobile,,,,' or "
+         "',,,13800000000,13899999999'\n"
+         "      --rest=FILE         write the numbers not selected to FILE\n",
+         move},
+    };
+    return table;
+}
+
+void printProgramHelp()
+{
+    std::printf("Usage: %s COMMAND [OPTION]... [FILE]...\n", program);
+    std::printf("Work on lists of mainland-China mobile numbers as the Tessary workbench does,\n"
+                "from scripts and servers.\n\nCommands:\n");
+    for (const Command& c : commands())
+        std::printf("  %-9s %s\n", c.name, c.summary);
+    std::printf("\n%s", inputHelp);
+    std::printf("\nOptions of every command:\n%s", commonOptionHelp);
+    std::printf("\nWithout a command:\n"
+                "  -h, --help     display this help and exit\n"
+                "      --version  output version information and exit\n");
+    std::printf("\nRun '%s COMMAND --help' for more about a command.\n", program);
+    std::printf("Exit status: 0 on success, 1 on an input or output error, 2 on a usage "
+                "error.\n\nExample:\n  %s extract page.txt | %s dedupe -o clean.txt\n",
+                program, program);
+}
+
+void printCommandHelp(const Command& c)
+{
+    std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s%s", program, c.name, c.usage, c.description,
+                inputHelp, c.optionHelp, commonOptionHelp);
+}
+
+} // namespace
+
+namespace Commands {
+
+int run(int argc, char** argv)
+{
+    if (argc < 2)
+        return usageError("missing command");
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        printProgramHelp();
+        return 0;
+    }
+    if (first == "--version") {
+        std::printf("%s (Tessary) %s\n", program, TESSARY_VERSION);
+        return 0;
+    }
+    for (const Command& c : commands()) {
+        if (first != c.name)
+            continue;
+        std::vector<CommandLine::Option> options = c.options;
+        options.push_back({"output", 'o', true});
+        options.push_back({"lf", 0, false});
+        options.push_back({"help", 'h', false});
+        CommandLine args(options);
+        std::string error;
+        if (!args.parse(argc, argv, 2, error))
+            return usageError(error, c.name);
+        if (args.has("help")) {
+            printCommandHelp(c);
+            return 0;
+        }
+        return c.run(args);
+    }
+    if (!first.empty() && first[0] == '-')
+        return usageError("unrecognized option '" + first + "'");
+    return usageError("unknown command '" + first + "'");
+}
+
+} // namespace Commands

@@ -1,0 +1,14 @@
+#include <csignal>
+
+#include <QLoggingCategory>
+
+#include "Commands.h"
+
+int main(int argc, char* argv[])
+{
+    // A closed pipe shows up as EPIPE on write, so the tool can end quietly.
+    std::signal(SIGPIPE, SIG_IGN);
+    // The engine times its scans on the debug output; a filter tool prints only its result.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    return Commands::run(argc, argv);
+}

@@ -1,0 +1,81 @@
+#include "NumberWriter.h"
+
+#include <cstring>
+
+#include "Gbk.h"
+
+namespace {
+constexpr std::size_t blockSize = 1 << 20;
+}
+
+NumberWriter::NumberWriter(Sink sink, bool crlf)
+    : m_sink(std::move(sink)), m_crlf(crlf), m_buffer(blockSize)
+{
+}
+
+bool NumberWriter::flush()
+{
+    if (m_used == 0)
+        return true;
+    const bool ok = m_sink(m_buffer.data(), m_used);
+    m_used = 0;
+    return ok;
+}
+
+bool NumberWriter::write(const NumberList& list)
+{
+    const NumberList::Code* codes = list.codes();
+    const int n = list.size();
+    const std::size_t lineEnd = m_crlf ? 2 : 1;
+    for (int i = 0; i < n; ++i) {
+        const NumberList::Code code = codes[i];
+        if (NumberList::isPlain(code)) {
+            if (m_used + NumberList::plainLength + 2 > m_buffer.size() && !flush())
+                return false;
+            char* w = m_buffer.data() + m_used;
+            NumberList::formatPlain(code, w);
+            w[NumberList::plainLength] = m_crlf ? '\r' : '\n';
+            w[NumberList::plainLength + 1] = '\n';
+            m_used += NumberList::plainLength + lineEnd;
+            continue;
+        }
+        const QByteArray text = Gbk::encode(list.sideText(code));
+        const std::size_t need = std::size_t(text.size()) + lineEnd;
+        if (m_used + need > m_buffer.size() && !flush())
+            return false;
+        if (need > m_buffer.size())
+            m_buffer.resize(need);
+        std::memcpy(m_buffer.data() + m_used, text.constData(), std::size_t(text.size()));
+        m_used += std::size_t(text.size());
+        if (m_crlf)
+            m_buffer[m_used++] = '\r';
+        m_buffer[m_used++] = '\n';
+    }
+    return flush();
+}
+
+QByteArray NumberWriter::bytes(const NumberList& list, bool crlf)
+{
+    QByteArray out;
+    out.reserve(int(textLength(list)));
+    NumberWriter writer(
+        [&out](const char* data, std::size_t size) {
+            out.append(data, int(size));
+            return true;
+        },
+        crlf);
+    writer.write(list);
+    return out;
+}
+
+qint64 NumberWriter::textLength(const NumberList& list)
+{
+    qint64 total = 0;
+    const NumberList::Code* codes = list.codes();
+    for (int i = 0; i < list.size(); ++i) {
+        const NumberList::Code code = codes[i];
+        total +=
+            (NumberList::isPlain(code) ? NumberList::plainLength : list.sideText(code).size()) + 2;
+    }
+    return total;
+}

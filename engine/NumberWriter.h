@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include <QByteArray>
+
+#include "NumberList.h"
+
+// Writes a list as a number file: each entry as GBK followed by CR LF (or LF), formatted
+// straight into a buffer that goes to the sink a block at a time, so a list of millions never
+// becomes one text.
+class NumberWriter
+{
+public:
+    // Takes a block of bytes; false when they could not be written.
+    using Sink = std::function<bool(const char* data, std::size_t size)>;
+
+    explicit NumberWriter(Sink sink, bool crlf = true);
+
+    // False as soon as the sink refuses a block.
+    bool write(const NumberList& list);
+
+    // The whole output in memory.
+    static QByteArray bytes(const NumberList& list, bool crlf = true);
+    // Characters of the text the list writes with CR LF: eleven digits plus two per plain entry.
+    static qint64 textLength(const NumberList& list);
+
+private:
+    bool flush();
+
+    Sink m_sink;
+    bool m_crlf;
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;
+};
