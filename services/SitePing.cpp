@@ -18,6 +18,13 @@ std::size_t discardBody(char*, std::size_t size, std::size_t count, void*)
     return size * count;
 }
 
+// libcurl asks at least once a second, also while connecting; non-zero ends the transfer.
+int checkAbort(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* flag = static_cast<const std::atomic<bool>*>(abort);
+    return flag && flag->load() ? 1 : 0;
+}
+
 void initialiseCurlOnce()
 {
     static std::once_flag once;
@@ -26,7 +33,7 @@ void initialiseCurlOnce()
 
 } // namespace
 
-bool ping(const QString& url, int timeoutMilliseconds)
+bool ping(const QString& url, int timeoutMilliseconds, const std::atomic<bool>* abort)
 {
     initialiseCurlOnce();
     CURL* curl = curl_easy_init();
@@ -42,6 +49,9 @@ bool ping(const QString& url, int timeoutMilliseconds)
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &checkAbort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
     // Runs on a background thread: no SIGALRM-based resolver timeouts.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 

@@ -152,6 +152,7 @@ private slots:
 
     void sitePingFails_data();
     void sitePingFails();
+    void sitePingAbandoned();
     void sitePingFollowsRedirect();
 
 private:
@@ -500,6 +501,25 @@ void TestServices::sitePingFails()
     QVERIFY(!answered);
     // A bound, not a measurement: without the timeout the call would hang for minutes.
     QVERIFY2(elapsed < 3000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+}
+
+void TestServices::sitePingAbandoned()
+{
+    // A server that never answers and a long time-out: only the abort flag ends the wait.
+    quint16 port = 0;
+    const int fd = listenLocally(port);
+    QVERIFY(fd >= 0);
+    std::atomic<bool> abort{false};
+    std::atomic<bool> answered{true};
+    std::thread ping([&] {
+        answered = SitePing::ping(QStringLiteral("http://127.0.0.1:%1/").arg(port), 600000, &abort);
+    });
+    QThread::msleep(200);
+    abort = true;
+    // Bounded by the join: without the flag this would wait ten minutes.
+    ping.join();
+    close(fd);
+    QVERIFY(!answered);
 }
 
 void TestServices::sitePingFollowsRedirect()

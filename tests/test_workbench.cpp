@@ -22,6 +22,7 @@
 #include "MessageBox.h"
 #include "MoveBySP.h"
 #include "MoveByType.h"
+#include "MoveOps.h"
 #include "NumModel.h"
 #include "PickupDialog.h"
 #include "SegmentDialog.h"
@@ -122,6 +123,9 @@ private slots:
     void movesThroughDialogs_data();
     void movesThroughDialogs();
     void moveCancelledStartsNothing();
+    void changeWhileRequestRuns_data();
+    void changeWhileRequestRuns();
+    void closingDuringLongRequest();
     void shellTitle_data();
     void shellTitle();
 };
@@ -654,6 +658,140 @@ void TestWorkbench::moveCancelledStartsNothing()
     QVERIFY(!m_window->lastWorker());
     QCOMPARE(source(), QStringList{"13800138000"});
     QCOMPARE(destination(), QStringList{"13900139000"});
+}
+
+void TestWorkbench::changeWhileRequestRuns_data()
+{
+    // X is a request on a large list, Y a change the user makes before X ends; the result is
+    // X's then Y's, never X undoing or doubling Y.
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("change");
+    QTest::addRow("sort, then clear") << "pushButton_7"
+                                      << "pushButton_10";
+    QTest::addRow("export all, then clear") << "pushButton_33"
+                                            << "pushButton_10";
+    QTest::addRow("sort, then move all down") << "pushButton_7"
+                                              << "pushButton_24";
+    QTest::addRow("shuffle, then segment") << "pushButton_26"
+                                           << "pushButton_25";
+    QTest::addRow("de-duplicate, then copy") << "pushButton_8"
+                                             << "pushButton_27";
+    QTest::addRow("mask move down, then clear destination") << "pushButton_22"
+                                                            << "pushButton_17";
+    QTest::addRow("sort destination, then move all up") << "pushButton_14"
+                                                        << "pushButton_23";
+    QTest::addRow("import, then clear") << "pushButton_5"
+                                        << "pushButton_10";
+    QTest::addRow("sort, then sort again") << "pushButton_7"
+                                           << "pushButton_26";
+}
+
+void TestWorkbench::changeWhileRequestRuns()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    // A million numbers in each list, with repeats, in no order.
+    NumberList source, destination;
+    for (int i = 0; i < 1000000; ++i) {
+        source.appendCode(13000000000ULL + (NumberList::Code(i) * 7919) % 300000);
+        destination.appendCode(18600000000ULL + (NumberList::Code(i) * 104729) % 999983);
+    }
+    m_window->lists().replace(NumberLists::Which::Source, source);
+    m_window->lists().replace(NumberLists::Which::Destination, destination);
+    m_window->reflash(0);
+    const QString importFile = dir.path() + "/import.txt";
+    QVERIFY(FileHelpers::writeWholeFile(importFile, "13900139000\r\n13900139001\r\n"));
+
+    // What the lists must hold: X's result, then Y's.
+    NumberList s = source, d = destination;
+    const QString exported = dir.path() + "/out";
+    if (request == "pushButton_7")
+        ListOps::sortNum(s);
+    else if (request == "pushButton_26")
+        ListOps::randomNum(s);
+    else if (request == "pushButton_8")
+        ListOps::repeatFilter(s);
+    else if (request == "pushButton_14")
+        ListOps::sortNum(d);
+    else if (request == "pushButton_5")
+        s += NumberList{"13900139000", "13900139001"};
+    else if (request == "pushButton_22") {
+        const MoveOps::MoveResult r = MoveOps::moveByNum(s, "0,,,,,,,,,7");
+        s = r.unselected;
+        d += r.selected;
+    }
+    const NumberList beforeChange = s;
+    if (change == "pushButton_10")
+        s.clear();
+    else if (change == "pushButton_17")
+        d.clear();
+    else if (change == "pushButton_24") {
+        d += s;
+        s.clear();
+    } else if (change == "pushButton_23") {
+        s += d;
+        d.clear();
+    } else if (change == "pushButton_25") {
+        for (int i = 0; i < 10000; ++i)
+            s.appendCode(13800130000ULL + NumberList::Code(i));
+    } else if (change == "pushButton_26") {
+        ListOps::randomNum(s);
+    }
+
+    if (request == "pushButton_33") {
+        m_window->form().radioButton->setChecked(true);
+        FileDialog::setNextFileName(exported + ".txt");
+    } else if (request == "pushButton_5") {
+        FileDialog::setNextFileName(importFile);
+    } else if (request == "pushButton_22") {
+        whenOpen<moveByNum>([](moveByNum* dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("lineEdit"), "0");
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("lineEdit_10"), "7");
+            dialog->onMoveByNum();
+        });
+    }
+    if (change == "pushButton_25") {
+        whenOpen<SegmentDialog>([](SegmentDialog* dialog) {
+            QTest::keyClicks(dialog->lineEdit, "1380013");
+            dialog->slot_ok();
+        });
+    }
+    QApplication::clipboard()->clear();
+
+    QTest::mouseClick(m_window->findChild<QPushButton*>(request), Qt::LeftButton);
+    QVERIFY(m_window->hasPendingWork());
+    QTest::mouseClick(m_window->findChild<QPushButton*>(change), Qt::LeftButton);
+    settle();
+
+    QVERIFY(m_window->lists().snapshot(NumberLists::Which::Source) == s);
+    QVERIFY(m_window->lists().snapshot(NumberLists::Which::Destination) == d);
+    QCOMPARE(sourceCount(), QStringLiteral("当前原始号码共计%1个号码").arg(s.size()));
+    QCOMPARE(destinationCount(), QStringLiteral("当前目标号码共计%1个号码").arg(d.size()));
+    if (request == "pushButton_33")
+        QVERIFY(QFile::exists(exported + QStringLiteral("_%1条.txt").arg(source.size())));
+    if (change == "pushButton_27")
+        QCOMPARE(QApplication::clipboard()->text(), beforeChange.join('\n'));
+}
+
+void TestWorkbench::closingDuringLongRequest()
+{
+    // Four equal digits by back-reference is the slowest move there is; the window goes while
+    // it runs, and neither it nor the list outlives the window.
+    NumberList numbers;
+    for (int i = 0; i < 2000000; ++i)
+        numbers.appendCode(13000000000ULL + NumberList::Code(i) * 4567);
+    m_window->lists().replace(NumberLists::Which::Source, numbers);
+    whenOpen<MoveByType>([](MoveByType* dialog) {
+        dialog->findChild<QCheckBox*>("checkBox_2")->setChecked(true);
+        dialog->findChild<QSpinBox*>("spinBox_2")->setValue(4);
+        dialog->onMoveByType();
+    });
+    m_window->onMoveS2DByType();
+    QPointer<NumProcessThread> worker = m_window->lastWorker();
+    QVERIFY(worker);
+    m_window.reset();
+    QVERIFY(!worker);
 }
 
 void TestWorkbench::shellTitle_data()

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <thread>
 
 #include <QApplication>
@@ -18,10 +19,20 @@ int main(int argc, char* argv[])
         app.setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
 
     // The greeting request to the maker's site runs beside the window with a short time-out,
-    // so an unreachable site never delays start-up; its answer is not used.
-    std::thread([url = Tessary::makerSite().toString()] { SitePing::ping(url, 5000); }).detach();
+    // so an unreachable site never delays start-up; its answer is not used. It is abandoned
+    // and joined at exit, so it never outlives what it uses.
+    std::atomic<bool> quitting{false};
+    std::thread greeting([url = Tessary::makerSite().toString(), &quitting] {
+        SitePing::ping(url, 5000, &quitting);
+    });
 
-    MainWindow window;
-    window.show();
-    return app.exec();
+    int status = 0;
+    {
+        MainWindow window;
+        window.show();
+        status = app.exec();
+    }
+    quitting.store(true);
+    greeting.join();
+    return status;
 }

@@ -1,0 +1,324 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "Dispatch.h"
+#include "FileHelpers.h"
+#include "Gbk.h"
+#include "NumberLists.h"
+
+// tessary-cli as a script uses it: the program itself, run on files; its output compared
+// byte for byte with what the workbench's engine writes through "全部导出" after the same steps.
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_numbers; // CR LF number file with repeats, invalid lines and full-width digits
+    QString m_text;    // GBK running text
+    QString m_filter;  // CR LF filter file
+
+    QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+
+    struct Run
+    {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    static Run cli(const QStringList& args, const QByteArray& input = QByteArray())
+    {
+        QProcess process;
+        process.start(QStringLiteral(CLI_PATH), args);
+        if (!process.waitForStarted())
+            return {};
+        process.write(input);
+        process.closeWriteChannel();
+        process.waitForFinished(60000);
+        Run run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+    // The workbench's steps on its own lists, then "全部导出" of the list named by which.
+    QByteArray workbench(const QList<Request>& steps, NumberLists::Which which)
+    {
+        NumberLists lists;
+        for (const Request& step : steps) {
+            const QString target = step.value("reflash");
+            NumberList working;
+            if (step.value("FunName") != "importNum")
+                working = lists.snapshot(target == "2" ? NumberLists::Which::Destination
+                                                       : NumberLists::Which::Source);
+            Dispatch::run(step, working, &lists);
+        }
+        const NumberList chosen = lists.snapshot(which);
+        NumberList working = chosen;
+        const QString out = path(QStringLiteral("exported"));
+        Dispatch::run(Request{{"FunName", "ExportAll"}, {"Path", out}, {"reflash", "1"}}, working,
+                      &lists);
+        QByteArray bytes;
+        const QString file = out + QStringLiteral("_%1条.txt").arg(chosen.size());
+        FileHelpers::readWholeFile(file, bytes);
+        QFile::remove(file);
+        return bytes;
+    }
+
+    static Request import(const QString& file, bool pickup)
+    {
+        return Request{{"FunName", "importNum"},
+                       {"Path", file},
+                       {"bPickup", pickup ? "true" : "false"},
+                       {"reflash", "1"}};
+    }
+
+    static Request onSource(const QString& funName, const QString& key = QString(),
+                            const QString& value = QString())
+    {
+        // Moves announce both lists and write nothing back themselves.
+        Request r{{"FunName", funName}, {"reflash", funName.startsWith("Move") ? "0" : "1"}};
+        if (!key.isEmpty())
+            r.insert(key, value);
+        return r;
+    }
+
+private slots:
+    void initTestCase();
+    void sameBytesAsWorkbench_data();
+    void sameBytesAsWorkbench();
+    void moveRestIsTheKeptList_data();
+    void moveRestIsTheKeptList();
+    void standardInputAndLineEnds();
+    void errors_data();
+    void errors();
+    void helpAndVersion();
+    void closedPipeEndsQuietly();
+};
+
+void TestCli::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    QVERIFY(m_dir.isValid());
+    QByteArray numbers;
+    // Repeats, a full-width number (a side-table entry), lines that are not numbers.
+    const char* lines[] = {"18912345678", "13800138000", "14512345678",  "13800138000",
+                           "15000000008", "1380013800",  "13800138000 ", "8613912345678",
+                           "13912345678", "18600000000", "13888012345",  "13800000008"};
+    for (const char* line : lines)
+        numbers += QByteArray(line) + "\r\n";
+    numbers += Gbk::encode(QStringLiteral("13８００１３８０００")) + "\r\n";
+    for (int i = 0; i < 3000; ++i)
+        numbers += QByteArray::number(13000000000LL + (i * 7919LL) % 9000000000LL) + "\r\n";
+    m_numbers = path("numbers.txt");
+    QVERIFY(FileHelpers::writeWholeFile(m_numbers, numbers));
+
+    m_text = path("page.txt");
+    QVERIFY(FileHelpers::writeWholeFile(
+        m_text, Gbk::encode(QStringLiteral("联系13912345678或１３９，tel:013800138000x，"
+                                           "1380013800013900139000，13９12345678。"))));
+
+    m_filter = path("filter.txt");
+    QVERIFY(FileHelpers::writeWholeFile(
+        m_filter, "13800138000\r\n13800138000\r\nnot a number\r\n18912345678\r\n13000007919\r\n"));
+}
+
+void TestCli::sameBytesAsWorkbench_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<Request>>("steps");
+    QTest::addColumn<int>("which"); // 1 source, 2 destination
+
+    // "@name" stands for a fixture file made in initTestCase.
+    QTest::addRow("import") << QStringList{"import", "@numbers"} << QList<Request>{} << 1;
+    QTest::addRow("extract") << QStringList{"extract", "@text"} << QList<Request>{} << 1;
+    QTest::addRow("sort") << QStringList{"sort", "@numbers"} << QList<Request>{onSource("sortNum")}
+                          << 1;
+    QTest::addRow("shuffle") << QStringList{"shuffle", "@numbers"}
+                             << QList<Request>{onSource("randomNum")} << 1;
+    QTest::addRow("dedupe") << QStringList{"dedupe", "@numbers"}
+                            << QList<Request>{onSource("Repeatfilter")} << 1;
+    QTest::addRow("filter") << QStringList{"filter", "--remove", "@filter", "@numbers"}
+                            << QList<Request>{onSource("FiltNum", "Path", "@filter")} << 1;
+    QTest::addRow("move by mask") << QStringList{"move", "--mask", "3,,,,,,,,,8", "@numbers"}
+                                  << QList<Request>{onSource("MoveS2DByNum", "strString",
+                                                             "3,,,,,,,,,8")}
+                                  << 2;
+    QTest::addRow("move by type") << QStringList{"move", "--type", "888,,,", "@numbers"}
+                                  << QList<Request>{onSource("MoveS2DByType", "strString",
+                                                             "888,,,")}
+                                  << 2;
+    QTest::addRow("move by carrier, named")
+        << QStringList{"move", "--carrier", "mobile,,,,", "@numbers"}
+        << QList<Request>{onSource("MoveS2DBySP", "strString",
+                                   "^13[4-9]|^15[012789]|^18[278]|^147,,,,")}
+        << 2;
+    QTest::addRow("move by range")
+        << QStringList{"move", "--carrier", ",,,13800000000,13899999999", "@numbers"}
+        << QList<Request>{onSource("MoveS2DBySP", "strString", ",,,13800000000,13899999999")} << 2;
+    QTest::addRow("two files in turn") << QStringList{"sort", "@numbers", "@filter"}
+                                       << QList<Request>{Request(), onSource("sortNum")} << 1;
+}
+
+void TestCli::sameBytesAsWorkbench()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<Request>, steps);
+    QFETCH(int, which);
+    const QHash<QString, QString> files{
+        {"@numbers", m_numbers}, {"@text", m_text}, {"@filter", m_filter}};
+    for (QString& arg : args)
+        arg = files.value(arg, arg);
+
+    // Each input file is imported in turn, as "导入文件" (or "提取号码" for extract) would.
+    QList<Request> all;
+    const bool pickup = args.first() == "extract";
+    const bool twoFiles = !steps.isEmpty() && steps.first().isEmpty();
+    if (twoFiles)
+        steps.removeFirst();
+    all << import(pickup ? m_text : m_numbers, pickup);
+    if (twoFiles)
+        all << import(m_filter, false);
+    for (Request step : steps) {
+        if (step.value("Path") == "@filter")
+            step.insert("Path", m_filter);
+        all << step;
+    }
+    const QByteArray expected =
+        workbench(all, which == 1 ? NumberLists::Which::Source : NumberLists::Which::Destination);
+    QVERIFY(!expected.isEmpty());
+
+    const QString out = path("cli_out.txt");
+    const Run run = cli(args + QStringList{"-o", out});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QByteArray bytes;
+    QVERIFY(FileHelpers::readWholeFile(out, bytes));
+    QCOMPARE(bytes, expected);
+    // The same bytes on standard output.
+    QCOMPARE(cli(args).out, expected);
+}
+
+void TestCli::moveRestIsTheKeptList_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<QString>("funName");
+    QTest::addRow("mask") << "--mask"
+                          << "3,,,,,,,,,8"
+                          << "MoveS2DByNum";
+    QTest::addRow("pattern") << "--type"
+                             << ",([0-9])\\1{2},,"
+                             << "MoveS2DByType";
+}
+
+void TestCli::moveRestIsTheKeptList()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, criteria);
+    QFETCH(QString, funName);
+    const QString rest = path("rest.txt");
+    const Run run = cli({"move", option, criteria, "--rest", rest, m_numbers});
+    QCOMPARE(run.exitCode, 0);
+    QByteArray bytes;
+    QVERIFY(FileHelpers::readWholeFile(rest, bytes));
+    QCOMPARE(bytes, workbench({import(m_numbers, false), onSource(funName, "strString", criteria)},
+                              NumberLists::Which::Source));
+}
+
+void TestCli::standardInputAndLineEnds()
+{
+    QByteArray numbers;
+    QVERIFY(FileHelpers::readWholeFile(m_numbers, numbers));
+    const Run fromFile = cli({"dedupe", m_numbers});
+    QCOMPARE(cli({"dedupe"}, numbers).out, fromFile.out);
+    QCOMPARE(cli({"dedupe", "-"}, numbers).out, fromFile.out);
+    QByteArray lf = fromFile.out;
+    lf.replace("\r\n", "\n");
+    QCOMPARE(cli({"dedupe", "--lf", m_numbers}).out, lf);
+    QCOMPARE(cli({"dedupe", "--output=-", m_numbers}).out, fromFile.out);
+    // LF-only input is one long line, not a number: as "导入文件" reads it.
+    QCOMPARE(cli({"import"}, "13800138000\n13900139000\n").out, QByteArray());
+    QCOMPARE(cli({"import"}, "13800138000").out, QByteArray("13800138000\r\n"));
+}
+
+void TestCli::errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("no command") << QStringList{} << 2 << "missing command";
+    QTest::addRow("unknown command") << QStringList{"sortt"} << 2 << "unknown command 'sortt'";
+    QTest::addRow("unknown option") << QStringList{"sort", "--fast"} << 2 << "'--fast'";
+    QTest::addRow("missing value") << QStringList{"sort", "-o"} << 2 << "requires an argument";
+    QTest::addRow("filter without file") << QStringList{"filter", "x"} << 2 << "--remove";
+    QTest::addRow("move without criteria") << QStringList{"move", "x"} << 2 << "exactly one";
+    QTest::addRow("two kinds of move")
+        << QStringList{"move", "--mask", "3", "--type", "8", "x"} << 2 << "exactly one";
+    QTest::addRow("missing input") << QStringList{"sort", "@missing"} << 1 << "@missing";
+    QTest::addRow("missing filter")
+        << QStringList{"filter", "--remove", "@missing", "@numbers"} << 1 << "@missing";
+    QTest::addRow("unwritable output")
+        << QStringList{"sort", "@numbers", "-o", "/nonexistent/out.txt"} << 1
+        << "/nonexistent/out.txt";
+    QTest::addRow("folder as input") << QStringList{"import", "@dir"} << 1 << "@dir";
+}
+
+void TestCli::errors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QHash<QString, QString> files{
+        {"@missing", path("missing.txt")}, {"@numbers", m_numbers}, {"@dir", m_dir.path()}};
+    for (QString& arg : args)
+        arg = files.value(arg, arg);
+    message = files.value(message, message);
+    const Run run = cli(args);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, QByteArray());
+    // One line naming the problem, prefixed by the program's name.
+    const QString err = QString::fromLocal8Bit(run.err);
+    QVERIFY2(err.startsWith("tessary-cli: ") && err.contains(message), qPrintable(err));
+    QVERIFY(err.count('\n') <= 2);
+}
+
+void TestCli::helpAndVersion()
+{
+    const Run help = cli({"--help"});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.startsWith("Usage: tessary-cli COMMAND"));
+    for (const char* command :
+         {"import", "extract", "sort", "shuffle", "dedupe", "filter", "move"}) {
+        QVERIFY2(help.out.contains(QByteArray("\n  ") + command + ' '), command);
+        const Run own = cli({command, "--help"});
+        QCOMPARE(own.exitCode, 0);
+        QVERIFY(own.out.startsWith(QByteArray("Usage: tessary-cli ") + command));
+    }
+    const Run version = cli({"--version"});
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY(version.out.startsWith("tessary-cli (Tessary) "));
+}
+
+void TestCli::closedPipeEndsQuietly()
+{
+    // Far more output than a pipe holds, read only in part.
+    QByteArray many;
+    for (int i = 0; i < 200000; ++i)
+        many += QByteArray::number(13000000000LL + i) + "\r\n";
+    const QString input = path("many.txt");
+    QVERIFY(FileHelpers::writeWholeFile(input, many));
+    QProcess shell;
+    shell.start("bash", {"-c", QStringLiteral("'%1' sort '%2' | head -n 1 >/dev/null; "
+                                              "echo ${PIPESTATUS[0]}")
+                                   .arg(CLI_PATH, input)});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
