@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -30,6 +32,18 @@
 namespace {
 
 using BenchInput::Clock;
+
+// Memory the process holds now (not its peak), from /proc.
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
 
 // GUI-thread time, in ms since the benchmark started.
 struct Span
@@ -315,6 +329,8 @@ int runWindow(TimedApplication& app, long long expected, const QString& path)
     TessaryClass& form = window.form();
     window.show();
     settle(300);
+    // What the process holds before any number: the baseline of the memory per number.
+    const double baselineMb = residentMegabytes();
 
     std::vector<double> ticks;
     ticks.reserve(1 << 20);
@@ -368,6 +384,26 @@ int runWindow(TimedApplication& app, long long expected, const QString& path)
     count = labelCount(form.label_2, destinationLead);
     report("move-all", phase, count, expected);
     settle(200);
+    if (count != expected)
+        return 1;
+
+    // Both lists full: the file imported again into the emptied source list.
+    sourceModel = form.tableView->model();
+    phase = runPhase(
+        app, window, ticks,
+        [&] {
+            FileDialog::setNextFileName(path);
+            window.importNum(false);
+        },
+        modelChanged(form.tableView, sourceModel), atRest);
+    count = labelCount(form.label, sourceLead);
+    report("import-again", phase, count, expected);
+    settle(500);
+    const double heldMb = residentMegabytes() - baselineMb;
+    const double perNumber = heldMb * 1048576.0 / double(2 * expected);
+    std::printf("both lists held: %lld numbers, %.1f MB above the empty window, %.1f bytes per "
+                "number\nRESULT phase=held numbers=%lld held_mb=%.1f bytes_per_number=%.1f\n",
+                2 * expected, heldMb, perNumber, 2 * expected, heldMb, perNumber);
     return count == expected ? 0 : 1;
 }
 

@@ -153,14 +153,19 @@ int move(const CommandLine& args)
     int status = 0;
     if (!load(args, false, list, status))
         return status;
+    // The numbers not selected are only collected when they are wanted.
+    const bool rest = args.has("rest");
     MoveOps::MoveResult result;
     if (args.has("mask")) {
-        result = MoveOps::moveByNum(list, QString::fromLocal8Bit(args.value("mask").c_str()));
+        result = MoveOps::moveByNum(list, QString::fromLocal8Bit(args.value("mask").c_str()),
+                                    nullptr, rest);
     } else if (args.has("type")) {
-        result = MoveOps::moveByType(list, QString::fromLocal8Bit(args.value("type").c_str()));
+        result = MoveOps::moveByType(list, QString::fromLocal8Bit(args.value("type").c_str()),
+                                     nullptr, rest);
     } else {
         result = MoveOps::moveBySP(
-            list, carrierCriteria(QString::fromLocal8Bit(args.value("carrier").c_str())));
+            list, carrierCriteria(QString::fromLocal8Bit(args.value("carrier").c_str())), nullptr,
+            rest);
     }
     list = NumberList();
     if (args.has("rest")) {

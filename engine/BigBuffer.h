@@ -6,9 +6,8 @@
 
 #include <sys/mman.h>
 
-// Memory for arrays of millions of numbers. Large blocks are mapped straight from the system
-// and marked for transparent huge pages, so filling 80 MB takes forty page faults instead of
-// twenty thousand, and a freed list goes back to the system at once.
+// Memory for arrays of millions of numbers. Large blocks are mapped straight from the system,
+// so a freed list goes back to it at once instead of lingering in the heap.
 template <typename T> class BigAllocator
 {
 public:
@@ -30,7 +29,6 @@ public:
             ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        ::madvise(p, bytes, MADV_HUGEPAGE);
         return static_cast<T*>(p);
     }
 

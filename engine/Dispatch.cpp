@@ -48,7 +48,7 @@ void importNum(Context& c)
                                               c.request.value(QStringLiteral("bPickup")));
     } else {
         const bool pickup = c.request.value(QStringLiteral("bPickup")) != QLatin1String("false");
-        ImportOps::importFile(c.request.value(pathKey), pickup, c.imported);
+        ImportOps::importFile(c.request.value(pathKey), pickup, c.imported, c.stop);
     }
     c.hasImport = true;
 }
@@ -81,15 +81,15 @@ void filtNum(Context& c)
     }
     // An unreadable filter file removes nothing.
     NumberList filter;
-    if (ImportOps::importFile(c.request.value(pathKey), false, filter))
+    if (ImportOps::importFile(c.request.value(pathKey), false, filter, c.stop))
         ListOps::filtNum(c.working, filter);
 }
 
-template <MoveOps::MoveResult (*select)(const NumberList&, const QString&, MoveOps::Stop),
+template <MoveOps::MoveResult (*select)(const NumberList&, const QString&, MoveOps::Stop, bool),
           Context::Move way>
 void move(Context& c)
 {
-    c.moved = select(c.working, text(c), c.stop);
+    c.moved = select(c.working, text(c), c.stop, true);
     c.move = way;
 }
 

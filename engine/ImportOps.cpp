@@ -62,7 +62,7 @@ NumberList importBytes(const QByteArray& bytes, bool pickup)
     return found;
 }
 
-bool importFile(const QString& path, bool pickup, NumberList& out)
+bool importFile(const QString& path, bool pickup, NumberList& out, const std::atomic<bool>* stop)
 {
     if (path.isEmpty())
         return false;
@@ -72,10 +72,12 @@ bool importFile(const QString& path, bool pickup, NumberList& out)
     QElapsedTimer timer;
     timer.start();
     // About one number per 13 bytes in a number file: one allocation for the common case.
-    if (!pickup)
+    if (!pickup && !file.isSequential())
         out.reserve(out.size() + file.size() / 13 + 1);
     NumberScanner scanner(pickup, out);
-    const bool ok = scanner.scanAll([&file](char* data, std::size_t size) -> long long {
+    const bool ok = scanner.scanAll([&file, stop](char* data, std::size_t size) -> long long {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return -1;
         return file.read(data, qint64(size));
     });
     qDebug(pickup ? "importNum bPickup2: %d ms" : "Time elapsed2: %d ms", int(timer.elapsed()));

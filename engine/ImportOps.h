@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,7 +24,9 @@ NumberList importNumbers(const QString& text, const QString& bPickup);
 NumberList importBytes(const QByteArray& bytes, bool pickup);
 
 // The same over a whole file, read a block at a time and appended to out. False when the file
-// cannot be opened or read (out then holds what was found before a read error).
-bool importFile(const QString& path, bool pickup, NumberList& out);
+// cannot be opened or read (out then holds what was found before a read error), or when stop
+// was set part way.
+bool importFile(const QString& path, bool pickup, NumberList& out,
+                const std::atomic<bool>* stop = nullptr);
 
 } // namespace ImportOps

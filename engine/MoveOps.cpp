@@ -105,6 +105,10 @@ public:
         Condition c(Kind::Mask);
         c.m_low = mask;
         c.m_ascii = mask.toLatin1();
+        for (int k = 0; k < plainLength; ++k) {
+            if (mask.at(k) != QLatin1Char('?'))
+                c.m_fixed.push_back({k, unsigned(mask.at(k).unicode() - '0')});
+        }
         return c;
     }
 
@@ -137,7 +141,7 @@ public:
             return m_low <= entry.text() && entry.text() <= m_high;
         case Kind::Mask:
             if (entry.isPlain())
-                return maskAt(entry.digits());
+                return maskAt(entry.code());
             return containsMask(entry.text());
         case Kind::Prefix:
             if (entry.isPlain())
@@ -149,15 +153,66 @@ public:
         return false;
     }
 
+    // Whether a plain entry can be tested on its code alone.
+    bool codeOnly() const
+    {
+        return m_kind == Kind::Mask || m_kind == Kind::Prefix || m_kind == Kind::Never ||
+               (m_kind == Kind::Range && m_plainRange);
+    }
+
+    // accepts() for a plain entry, when codeOnly().
+    bool acceptsCode(Code code) const
+    {
+        switch (m_kind) {
+        case Kind::Mask:
+            return maskAt(code);
+        case Kind::Prefix:
+            return m_prefixes[size_t(code / 100000000u)];
+        case Kind::Range:
+            return m_lowCode <= code && code <= m_highCode;
+        default:
+            return false;
+        }
+    }
+
 private:
     enum class Kind { Contains, Pattern, Range, Mask, Prefix, Never };
 
-    // An eleven-digit entry can hold the eleven-character mask only at its start.
-    bool maskAt(const char* digits) const
+    // Digit k (0 first) of an eleven-digit code; a constant divisor in every branch, so no
+    // division instruction.
+    static unsigned digitAt(Code code, int k)
     {
-        const char* m = m_ascii.constData();
-        for (int k = 0; k < plainLength; ++k) {
-            if (m[k] != '?' && m[k] != digits[k])
+        switch (k) {
+        case 0:
+            return unsigned(code / 10000000000ULL % 10);
+        case 1:
+            return unsigned(code / 1000000000ULL % 10);
+        case 2:
+            return unsigned(code / 100000000ULL % 10);
+        case 3:
+            return unsigned(code / 10000000ULL % 10);
+        case 4:
+            return unsigned(code / 1000000ULL % 10);
+        case 5:
+            return unsigned(code / 100000ULL % 10);
+        case 6:
+            return unsigned(code / 10000ULL % 10);
+        case 7:
+            return unsigned(code / 1000ULL % 10);
+        case 8:
+            return unsigned(code / 100ULL % 10);
+        case 9:
+            return unsigned(code / 10ULL % 10);
+        default:
+            return unsigned(code % 10);
+        }
+    }
+
+    // An eleven-digit entry can hold the eleven-character mask only at its start.
+    bool maskAt(Code code) const
+    {
+        for (const Fixed& f : m_fixed) {
+            if (digitAt(code, f.position) != f.digit)
                 return false;
         }
         return true;
@@ -182,7 +237,14 @@ private:
 
     explicit Condition(Kind kind) : m_kind(kind) {}
 
+    struct Fixed
+    {
+        int position;
+        unsigned digit;
+    };
+
     Kind m_kind;
+    std::vector<Fixed> m_fixed; // a mask's fixed digits
     QString m_low;
     QString m_high;
     QByteArray m_ascii;
@@ -195,35 +257,59 @@ private:
 };
 
 // Applies the conditions one after the other to what is still selected. An entry's fate
-// depends only on the first condition it fails, so one pass with a bucket per condition
-// gives the same lists as narrowing step by step.
+// depends only on the first condition it fails, so one pass that notes that step per entry,
+// then one pass that places every entry, gives the same lists as narrowing step by step, with
+// each list allocated once at its final size.
 MoveOps::MoveResult narrow(const NumberList& list, const std::vector<Condition>& conditions,
-                           MoveOps::Stop stop)
+                           MoveOps::Stop stop, bool keepUnselected)
 {
     MoveOps::MoveResult result;
     if (conditions.empty()) {
         result.selected = list;
         return result;
     }
-    std::vector<NumberList> rejected(conditions.size());
-    const int n = list.size();
+    const size_t n = size_t(list.size());
     const Code* codes = list.codes();
-    for (int i = 0; i < n; ++i) {
+    const size_t selectedStep = conditions.size();
+    std::vector<quint16> steps(n);
+    std::vector<size_t> counts(selectedStep + 1, 0);
+    // Plain entries under code-only conditions (digit mask, carrier, plain range) never
+    // become text.
+    const bool codeOnly = std::all_of(conditions.begin(), conditions.end(),
+                                      [](const Condition& c) { return c.codeOnly(); });
+    for (size_t i = 0; i < n; ++i) {
         if ((i & 0xFFF) == 0 && stop && stop->load(std::memory_order_relaxed))
             return result;
-        const Entry entry(list, codes[i]);
+        const Code code = codes[i];
         size_t step = 0;
-        while (step < conditions.size() && conditions[step].accepts(entry))
-            ++step;
-        if (step == conditions.size())
-            result.selected.appendFrom(list, codes[i]);
-        else
-            rejected[step].appendFrom(list, codes[i]);
+        if (codeOnly && NumberList::isPlain(code)) {
+            while (step < selectedStep && conditions[step].acceptsCode(code))
+                ++step;
+        } else {
+            const Entry entry(list, code);
+            while (step < selectedStep && conditions[step].accepts(entry))
+                ++step;
+        }
+        steps[i] = quint16(step);
+        ++counts[step];
     }
-    for (NumberList& part : rejected) {
-        result.unselected += part;
-        part.clear();
+
+    NumberList::Codes selected(counts[selectedStep]);
+    NumberList::Codes unselected(keepUnselected ? n - counts[selectedStep] : 0);
+    // Where each rejecting step's entries start in the unselected list.
+    std::vector<size_t> next(selectedStep + 1, 0);
+    for (size_t step = 1; step < selectedStep; ++step)
+        next[step] = next[step - 1] + counts[step - 1];
+    size_t s = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t step = steps[i];
+        if (step == selectedStep)
+            selected[s++] = codes[i];
+        else if (keepUnselected)
+            unselected[next[step]++] = codes[i];
     }
+    result.selected = list.withCodes(std::move(selected));
+    result.unselected = list.withCodes(std::move(unselected));
     return result;
 }
 
@@ -234,7 +320,8 @@ constexpr int maskedPositions = 10;
 
 namespace MoveOps {
 
-MoveResult moveByNum(const NumberList& list, const QString& criteria, Stop stop)
+MoveResult moveByNum(const NumberList& list, const QString& criteria, Stop stop,
+                     bool keepUnselected)
 {
     // "1" then one wildcard character per digit position, "?" where the position is free.
     // Positions missing from a short criteria string are free too, so the mask always
@@ -245,10 +332,10 @@ MoveResult moveByNum(const NumberList& list, const QString& criteria, Stop stop)
     QString mask = QStringLiteral("1");
     for (const QString& digit : qAsConst(digits))
         mask += digit.isEmpty() ? QStringLiteral("?") : digit;
-    return narrow(list, {Condition::mask(mask)}, stop);
+    return narrow(list, {Condition::mask(mask)}, stop, keepUnselected);
 }
 
-MoveResult moveBySP(const NumberList& list, const QString& criteria, Stop stop)
+MoveResult moveBySP(const NumberList& list, const QString& criteria, Stop stop, bool keepUnselected)
 {
     // Fields keep their positions; missing ones read as empty, so a short string cannot
     // reach past the end.
@@ -263,10 +350,11 @@ MoveResult moveBySP(const NumberList& list, const QString& criteria, Stop stop)
     const QString high = fields.value(4);
     if (!low.isEmpty() && !high.isEmpty())
         conditions.push_back(Condition::range(low, high));
-    return narrow(list, conditions, stop);
+    return narrow(list, conditions, stop, keepUnselected);
 }
 
-MoveResult moveByType(const NumberList& list, const QString& criteria, Stop stop)
+MoveResult moveByType(const NumberList& list, const QString& criteria, Stop stop,
+                      bool keepUnselected)
 {
     const QStringList fields = criteria.split(QLatin1Char(','), Qt::KeepEmptyParts);
     std::vector<Condition> conditions;
@@ -279,7 +367,7 @@ MoveResult moveByType(const NumberList& list, const QString& criteria, Stop stop
         conditions.push_back(i == 0 ? Condition::contains(text)
                                     : Condition::pattern(text, QRegExp::RegExp));
     }
-    return narrow(list, conditions, stop);
+    return narrow(list, conditions, stop, keepUnselected);
 }
 
 } // namespace MoveOps

@@ -74,13 +74,20 @@ void NumberList::squeeze()
 
 NumberList NumberList::mid(int pos, int length) const
 {
+    // QList::mid's rules, negative positions and lengths included.
     const int n = size();
-    if (pos < 0)
-        pos = 0;
     if (pos > n)
-        pos = n;
-    if (length < 0 || length > n - pos)
+        return NumberList();
+    if (pos < 0) {
+        if (length < 0 || length + pos >= n)
+            return *this;
+        if (length + pos <= 0)
+            return NumberList();
+        length += pos;
+        pos = 0;
+    } else if (uint(length) > uint(n - pos)) {
         length = n - pos;
+    }
     NumberList out;
     out.reserve(length);
     for (int i = pos; i < pos + length; ++i)
@@ -233,6 +240,17 @@ bool operator==(const NumberList& a, const QStringList& b)
 bool operator==(const QStringList& a, const NumberList& b)
 {
     return b == a;
+}
+
+NumberList NumberList::withCodes(Codes&& codes) const
+{
+    NumberList out;
+    if (!c()->side.empty()) {
+        out.d->side = c()->side;
+        out.d->sideIndex = c()->sideIndex;
+    }
+    out.d->codes = std::move(codes);
+    return out;
 }
 
 void NumberList::truncate(int n)

@@ -81,6 +81,10 @@ public:
 
     // For a plain code only.
     void appendCode(Code plain) { d->codes.push_back(plain); }
+    void appendCodes(const Code* plain, std::size_t n)
+    {
+        d->codes.insert(d->codes.end(), plain, plain + n);
+    }
     // The code of text in this list, adding it to the side table when it is not plain.
     Code encode(QStringView text);
     // Appends entry code of list from (which may be this list).
@@ -91,6 +95,9 @@ public:
         else
             d->codes.push_back(encode(from.sideText(code)));
     }
+    // A list of the given codes of this list (plain, or side codes of this list), sharing its
+    // side table.
+    NumberList withCodes(Codes&& codes) const;
     // Keeps the first n entries.
     void truncate(int n);
     // Replaces the entries by codes of this list (plain, or side codes of this list).

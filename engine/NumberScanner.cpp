@@ -139,7 +139,9 @@ NumberScanner::NumberScanner(bool pickup, NumberList& out) : m_pickup(pickup), m
 
 std::size_t NumberScanner::scan(const char* data, std::size_t size, bool atEnd)
 {
-    return m_pickup ? scanText(data, size, atEnd) : scanLines(data, size, atEnd);
+    const std::size_t done = m_pickup ? scanText(data, size, atEnd) : scanLines(data, size, atEnd);
+    flush();
+    return done;
 }
 
 void NumberScanner::addLine(const char* line, std::size_t size, bool lastOfAll)
@@ -147,7 +149,7 @@ void NumberScanner::addLine(const char* line, std::size_t size, bool lastOfAll)
     Code code;
     if (size == NumberList::plainLength) {
         if (plainNumberAt(line, code))
-            m_out.appendCode(code);
+            add(code);
         return;
     }
     // Only a line with a full-width digit can hold eleven characters in 12 to 22 bytes.
@@ -163,7 +165,7 @@ void NumberScanner::addLine(const char* line, std::size_t size, bool lastOfAll)
     if (!lastOfAll)
         text.chop(1);
     if (NumberPatterns::isValidNumber(text))
-        m_out.append(text);
+        addText(text);
 }
 
 std::size_t NumberScanner::scanLines(const char* data, std::size_t size, bool atEnd)
@@ -175,7 +177,7 @@ std::size_t NumberScanner::scanLines(const char* data, std::size_t size, bool at
         // The common line: eleven digits and CR LF.
         while (!m_lineTooLong && end - p >= 13 && p[11] == '\r' && p[12] == '\n' &&
                plainNumberAt(p, code)) {
-            m_out.appendCode(code);
+            add(code);
             p += 13;
         }
         // Otherwise find the next CR LF.
@@ -226,14 +228,14 @@ std::size_t NumberScanner::scanText(const char* data, std::size_t size, bool atE
         if (!one)
             break;
         if (end - one >= NumberList::plainLength && plainNumberAt(one, code)) {
-            m_out.appendCode(code);
+            add(code);
             p = one + NumberList::plainLength;
             continue;
         }
         const int length = wideNumberAt(one, end);
         if (length > NumberList::plainLength) {
             const QString text = Gbk::decode(QByteArray(one, length));
-            m_out.append(text);
+            addText(text);
             p = one + length;
             continue;
         }

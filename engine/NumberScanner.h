@@ -34,6 +34,27 @@ private:
     std::size_t scanText(const char* data, std::size_t size, bool atEnd);
     void addLine(const char* line, std::size_t size, bool lastOfAll);
 
+    // Codes found since the last flush: appending one at a time costs more than finding them.
+    void add(NumberList::Code code)
+    {
+        m_pending[m_count++] = code;
+        if (m_count == pendingSize)
+            flush();
+    }
+    void flush()
+    {
+        m_out.appendCodes(m_pending, m_count);
+        m_count = 0;
+    }
+    void addText(const QString& text)
+    {
+        flush();
+        m_out.append(text);
+    }
+
+    static constexpr std::size_t pendingSize = 4096;
+    NumberList::Code m_pending[pendingSize];
+    std::size_t m_count = 0;
     bool m_pickup;
     NumberList& m_out;
     // The current line is already too long to be a number; only its end is still wanted.
