@@ -39,17 +39,17 @@ bool NumberWriter::write(const NumberList& list)
             m_used += NumberList::plainLength + lineEnd;
             continue;
         }
-        const QByteArray text = Gbk::encode(list.sideText(code));
-        const std::size_t need = std::size_t(text.size()) + lineEnd;
+        // Encoded with its line end, as in the whole text: a lone surrogate at the end of an
+        // entry then becomes "?" instead of vanishing.
+        const QByteArray text = Gbk::encode(list.sideText(code) +
+                                            (m_crlf ? QLatin1String("\r\n") : QLatin1String("\n")));
+        const std::size_t need = std::size_t(text.size());
         if (m_used + need > m_buffer.size() && !flush())
             return false;
         if (need > m_buffer.size())
             m_buffer.resize(need);
-        std::memcpy(m_buffer.data() + m_used, text.constData(), std::size_t(text.size()));
-        m_used += std::size_t(text.size());
-        if (m_crlf)
-            m_buffer[m_used++] = '\r';
-        m_buffer[m_used++] = '\n';
+        std::memcpy(m_buffer.data() + m_used, text.constData(), need);
+        m_used += need;
     }
     return flush();
 }
