@@ -88,6 +88,58 @@ int storeOutput(const NumberList& list, const CommandLine& args)
     return store(list, args, args.value("output", "-"));
 }
 
+// For a command that treats each number on its own: the numbers go from input to output a
+// block at a time, select() choosing what each block writes, so the whole list is never held.
+// Unless the output is one of the inputs, which must be read whole before it is truncated.
+int stream(const CommandLine& args, bool pickup,
+           const std::function<NumberList(const NumberList&)>& select)
+{
+    const std::string path = args.value("output", "-");
+    if (NumberIo::isOneOf(path, args.operands())) {
+        NumberList list;
+        int status = 0;
+        if (!load(args, pickup, list, status))
+            return status;
+        return storeOutput(select(list), args);
+    }
+    // Opened at the first block, so an input that cannot be read leaves an output file alone.
+    NumberIo::Output output(path, !args.has("lf"));
+    bool opened = false;
+    std::string error;
+    NumberIo::WriteResult result = NumberIo::WriteResult::Written;
+    const bool read = NumberIo::readBlocks(
+        args.operands(), pickup,
+        [&](const NumberList& block) {
+            if (!opened) {
+                opened = true;
+                result = output.open(error);
+            }
+            if (result == NumberIo::WriteResult::Written)
+                result = output.write(select(block), error);
+            return result == NumberIo::WriteResult::Written;
+        },
+        error);
+    if (!read && result == NumberIo::WriteResult::Written)
+        return ioError(error);
+    if (!opened)
+        result = output.open(error);
+    if (result == NumberIo::WriteResult::Written)
+        result = output.close(error);
+    switch (result) {
+    case NumberIo::WriteResult::Written:
+    case NumberIo::WriteResult::BrokenPipe:
+        return 0;
+    case NumberIo::WriteResult::Failed:
+        break;
+    }
+    return ioError(error);
+}
+
+NumberList all(const NumberList& list)
+{
+    return list;
+}
+
 // A subcommand that loads whole lines, changes the list in place and writes it.
 std::function<int(const CommandLine&)> inPlace(void (*operation)(NumberList&))
 {
@@ -102,13 +154,14 @@ std::function<int(const CommandLine&)> inPlace(void (*operation)(NumberList&))
     };
 }
 
+int import(const CommandLine& args)
+{
+    return stream(args, false, all);
+}
+
 int extract(const CommandLine& args)
 {
-    NumberList list;
-    int status = 0;
-    if (!load(args, true, list, status))
-        return status;
-    return storeOutput(list, args);
+    return stream(args, true, all);
 }
 
 int filter(const CommandLine& args)
@@ -149,30 +202,36 @@ int move(const CommandLine& args)
     const int kinds = args.countOf({"mask", "type", "carrier"});
     if (kinds != 1)
         return usageError("give exactly one of --mask, --type and --carrier", "move");
+    using Move = MoveOps::MoveResult (*)(const NumberList&, const QString&, MoveOps::Stop, bool);
+    Move select;
+    QString criteria;
+    if (args.has("mask")) {
+        select = MoveOps::moveByNum;
+        criteria = QString::fromLocal8Bit(args.value("mask").c_str());
+    } else if (args.has("type")) {
+        select = MoveOps::moveByType;
+        criteria = QString::fromLocal8Bit(args.value("type").c_str());
+    } else {
+        select = MoveOps::moveBySP;
+        criteria = carrierCriteria(QString::fromLocal8Bit(args.value("carrier").c_str()));
+    }
+    // Whether a number is selected depends on it alone, so the selection streams. The rest is
+    // ordered by the condition that rejected each number, over the whole list, so it needs the
+    // list whole.
+    if (!args.has("rest")) {
+        return stream(args, false, [select, &criteria](const NumberList& block) {
+            return select(block, criteria, nullptr, false).selected;
+        });
+    }
     NumberList list;
     int status = 0;
     if (!load(args, false, list, status))
         return status;
-    // The numbers not selected are only collected when they are wanted.
-    const bool rest = args.has("rest");
-    MoveOps::MoveResult result;
-    if (args.has("mask")) {
-        result = MoveOps::moveByNum(list, QString::fromLocal8Bit(args.value("mask").c_str()),
-                                    nullptr, rest);
-    } else if (args.has("type")) {
-        result = MoveOps::moveByType(list, QString::fromLocal8Bit(args.value("type").c_str()),
-                                     nullptr, rest);
-    } else {
-        result = MoveOps::moveBySP(
-            list, carrierCriteria(QString::fromLocal8Bit(args.value("carrier").c_str())), nullptr,
-            rest);
-    }
+    MoveOps::MoveResult result = select(list, criteria, nullptr, true);
     list = NumberList();
-    if (args.has("rest")) {
-        status = store(result.unselected, args, args.value("rest"));
-        if (status != 0)
-            return status;
-    }
+    status = store(result.unselected, args, args.value("rest"));
+    if (status != 0)
+        return status;
     return storeOutput(result.selected, args);
 }
 
@@ -186,7 +245,7 @@ const std::vector<Command>& commands()
          "included: what \"导入文件\" takes from a file.\n",
          {},
          "",
-         inPlace(nullptr)},
+         import},
         {"extract",
          "find numbers anywhere in running text",
          "[OPTION]... [FILE]...",

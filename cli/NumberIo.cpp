@@ -21,7 +21,12 @@ std::string describe(const std::string& path, int error)
 
 } // namespace
 
-bool read(const std::vector<std::string>& inputs, bool pickup, NumberList& out, std::string& error)
+namespace {
+
+// Scans every input into out; after each block read, consume (when given) takes what was found
+// so far and out is emptied.
+bool scanInputs(const std::vector<std::string>& inputs, bool pickup, NumberList& out,
+                const std::function<bool(const NumberList& block)>* consume, std::string& error)
 {
     const std::vector<std::string> all = inputs.empty() ? std::vector<std::string>{"-"} : inputs;
     for (const std::string& path : all) {
@@ -35,12 +40,22 @@ bool read(const std::vector<std::string>& inputs, bool pickup, NumberList& out, 
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
             // A number file holds about one number per 13 bytes: one allocation for it all.
             struct stat info;
-            if (!pickup && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+            if (!consume && !pickup && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
                 out.reserve(out.size() + info.st_size / 13 + 1);
         }
         int readError = 0;
+        bool stopped = false;
         NumberScanner scanner(pickup, out);
-        const bool ok = scanner.scanAll([fd, &readError](char* data, std::size_t size) {
+        const bool ok = scanner.scanAll([&](char* data, std::size_t size) {
+            // The scanner has handed over everything it found before asking for more.
+            if (consume && !out.isEmpty()) {
+                if (!(*consume)(out)) {
+                    stopped = true;
+                    return -1LL;
+                }
+                // Emptied in place: the next block reuses the memory.
+                out.truncate(0);
+            }
             for (;;) {
                 const ssize_t got = ::read(fd, data, size);
                 if (got >= 0)
@@ -53,53 +68,123 @@ bool read(const std::vector<std::string>& inputs, bool pickup, NumberList& out, 
         });
         if (!standardInput)
             ::close(fd);
+        if (stopped)
+            return false;
         if (!ok) {
             error = describe(path, readError);
             return false;
         }
     }
+    if (consume && !out.isEmpty()) {
+        if (!(*consume)(out))
+            return false;
+        out.clear();
+    }
     return true;
+}
+
+} // namespace
+
+bool read(const std::vector<std::string>& inputs, bool pickup, NumberList& out, std::string& error)
+{
+    return scanInputs(inputs, pickup, out, nullptr, error);
+}
+
+bool readBlocks(const std::vector<std::string>& inputs, bool pickup,
+                const std::function<bool(const NumberList& block)>& consume, std::string& error)
+{
+    NumberList block;
+    return scanInputs(inputs, pickup, block, &consume, error);
+}
+
+Output::Output(const std::string& path, bool crlf)
+    : m_path(path), m_name(path.empty() || path == "-" ? "standard output" : path),
+      m_standard(path.empty() || path == "-"),
+      m_writer(
+          [this](const char* data, std::size_t size) {
+              while (size > 0) {
+                  const ssize_t done = ::write(m_fd, data, size);
+                  if (done < 0) {
+                      if (errno == EINTR)
+                          continue;
+                      m_error = errno;
+                      return false;
+                  }
+                  data += done;
+                  size -= std::size_t(done);
+              }
+              return true;
+          },
+          crlf)
+{
+}
+
+Output::~Output()
+{
+    if (!m_standard && m_fd >= 0)
+        ::close(m_fd);
+}
+
+WriteResult Output::failed(std::string& error)
+{
+    if (m_error == EPIPE)
+        return WriteResult::BrokenPipe;
+    error = m_name + ": " + std::strerror(m_error);
+    return WriteResult::Failed;
+}
+
+WriteResult Output::open(std::string& error)
+{
+    m_fd = m_standard ? STDOUT_FILENO
+                      : ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        m_error = errno;
+        return failed(error);
+    }
+    return WriteResult::Written;
+}
+
+WriteResult Output::write(const NumberList& list, std::string& error)
+{
+    return m_writer.write(list) ? WriteResult::Written : failed(error);
+}
+
+WriteResult Output::close(std::string& error)
+{
+    if (m_standard || m_fd < 0)
+        return WriteResult::Written;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        m_error = errno;
+        return failed(error);
+    }
+    return WriteResult::Written;
 }
 
 WriteResult write(const NumberList& list, const std::string& path, bool crlf, std::string& error)
 {
-    const bool standardOutput = path.empty() || path == "-";
-    const int fd = standardOutput
-                       ? STDOUT_FILENO
-                       : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const std::string name = standardOutput ? std::string("standard output") : path;
-    if (fd < 0) {
-        error = name + ": " + std::strerror(errno);
-        return WriteResult::Failed;
-    }
-    int writeError = 0;
-    NumberWriter writer(
-        [fd, &writeError](const char* data, std::size_t size) {
-            while (size > 0) {
-                const ssize_t done = ::write(fd, data, size);
-                if (done < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    writeError = errno;
-                    return false;
-                }
-                data += done;
-                size -= std::size_t(done);
-            }
+    Output output(path, crlf);
+    WriteResult result = output.open(error);
+    if (result == WriteResult::Written)
+        result = output.write(list, error);
+    if (result == WriteResult::Written)
+        result = output.close(error);
+    return result;
+}
+
+bool isOneOf(const std::string& path, const std::vector<std::string>& inputs)
+{
+    struct stat out;
+    if (path.empty() || path == "-" || ::stat(path.c_str(), &out) != 0)
+        return false;
+    for (const std::string& input : inputs) {
+        struct stat in;
+        if (input != "-" && ::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+            in.st_ino == out.st_ino)
             return true;
-        },
-        crlf);
-    bool ok = writer.write(list);
-    if (!standardOutput && ::close(fd) != 0 && ok) {
-        writeError = errno;
-        ok = false;
     }
-    if (ok)
-        return WriteResult::Written;
-    if (writeError == EPIPE)
-        return WriteResult::BrokenPipe;
-    error = name + ": " + std::strerror(writeError);
-    return WriteResult::Failed;
+    return false;
 }
 
 } // namespace NumberIo

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "NumberList.h"
+#include "NumberWriter.h"
 
 // Number files in and out of the command-line tool, through plain file descriptors: "-" is
 // standard input or output.
@@ -14,10 +16,45 @@ namespace NumberIo {
 // file when one cannot be read.
 bool read(const std::vector<std::string>& inputs, bool pickup, NumberList& out, std::string& error);
 
+// The same, handing the numbers to consume a block at a time as they are found, so a command
+// that treats each number on its own never holds the whole list. consume returns false to
+// stop reading (its own error).
+bool readBlocks(const std::vector<std::string>& inputs, bool pickup,
+                const std::function<bool(const NumberList& block)>& consume, std::string& error);
+
 enum class WriteResult { Written, BrokenPipe, Failed };
 
-// Writes the list, one number a line, to path ("-" for standard output), created or
-// truncated. On failure error names the file.
+// An output file ("-" or empty: standard output), created or truncated when opened; lists
+// written to it one after another, one number a line.
+class Output
+{
+public:
+    Output(const std::string& path, bool crlf);
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    WriteResult open(std::string& error);
+    WriteResult write(const NumberList& list, std::string& error);
+    // Closes a file; a failure to write its last bytes shows here.
+    WriteResult close(std::string& error);
+
+private:
+    WriteResult failed(std::string& error);
+
+    std::string m_path;
+    std::string m_name;
+    bool m_standard;
+    int m_fd = -1;
+    int m_error = 0;
+    NumberWriter m_writer;
+};
+
+// Writes the list to path as above. On failure error names the file.
 WriteResult write(const NumberList& list, const std::string& path, bool crlf, std::string& error);
+
+// Whether path names the same file as one of inputs (so writing it must wait until they are
+// read).
+bool isOneOf(const std::string& path, const std::vector<std::string>& inputs);
 
 } // namespace NumberIo
