@@ -5,7 +5,7 @@
 # whether both sides produced the same numbers. A missed target is printed with its figure and
 # marked MISSED; the exit status is non-zero only when a command fails.
 #
-#   bench/compare.sh               # ten million numbers, about a minute and a half on two cores
+#   bench/compare.sh               # ten million numbers, about four minutes on two cores
 #   N=100000 bench/compare.sh      # a quick check of the whole path
 #
 # BUILD_DIR chooses the build folder (default: <repo>/build-bench). N is the list's size; the
