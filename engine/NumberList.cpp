@@ -68,7 +68,9 @@ void NumberList::squeeze()
             fresh.appendFrom(*this, code);
         swap(fresh);
     }
-    if (c()->codes.capacity() > c()->codes.size())
+    // Shrinking copies the array, so only when it frees a good part of it.
+    const size_t size = c()->codes.size();
+    if (c()->codes.capacity() > size + size / 4)
         d->codes.shrink_to_fit();
 }
 

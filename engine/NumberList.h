@@ -43,7 +43,7 @@ public:
     bool isEmpty() const { return c()->codes.empty(); }
     void clear();
     void reserve(qsizetype n);
-    // Drops unused capacity and side-table texts no entry refers to any more.
+    // Drops side-table texts no entry refers to any more, and capacity when much is unused.
     void squeeze();
 
     QString at(int i) const { return text(code(i)); }
@@ -106,7 +106,7 @@ public:
 
     QString text(Code code) const;
     const QString& sideText(Code code) const { return c()->side[size_t(code & ~sideBit)]; }
-    // How many entries are not plain.
+    // Whether some entry is not plain.
     bool hasSideEntries() const;
 
     // Negative, zero or positive as the text of a is below, equal to or above that of b.
