@@ -7,11 +7,15 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include "CommandLine.h"
+#include "ExportOps.h"
 #include "ListOps.h"
 #include "MoveOps.h"
 #include "NumberIo.h"
 #include "NumberPatterns.h"
+#include "SegmentDatabase.h"
 
 #ifndef TESSARY_VERSION
 #define TESSARY_VERSION "0"
@@ -235,6 +239,108 @@ int move(const CommandLine& args)
     return storeOutput(result.selected, args);
 }
 
+// The database "sms.db" beside the program unless --database names another.
+QString databasePath(const CommandLine& args)
+{
+    return args.has("database") ? QString::fromLocal8Bit(args.value("database").c_str())
+                                : SegmentDatabase::databasePath();
+}
+
+int exportFiles(const CommandLine& args)
+{
+    const std::vector<std::string>& operands = args.operands();
+    if (operands.empty())
+        return usageError("missing export kind", "export");
+    const std::string kind = operands.front();
+    const std::vector<std::string> inputs(operands.begin() + 1, operands.end());
+    const std::vector<std::string> kinds = {"all",   "carrier", "province", "city",
+                                            "batch", "repeat",  "prefix"};
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+        return usageError("unknown export kind '" + kind + "'", "export");
+    if (!args.has("to"))
+        return usageError("missing --to NAME", "export");
+    if (kind == "batch" && !args.has("size"))
+        return usageError("missing --size N", "export");
+    if (kind == "prefix" && !args.has("digits"))
+        return usageError("missing --digits N", "export");
+    const QString to = QString::fromLocal8Bit(args.value("to").c_str());
+    // saveNumberFile's rule: a name of four characters or fewer writes nothing.
+    if (to.size() <= 4)
+        return usageError("the --to name must be longer than four characters", "export");
+
+    QHash<QString, QString> areas;
+    if (kind == "province" || kind == "city") {
+        const QString database = databasePath(args);
+        if (!SegmentDatabase::open(database, QString(), QString()))
+            return ioError(database.toLocal8Bit().toStdString() +
+                           ": cannot open the segment database");
+        bool ok = false;
+        areas = SegmentDatabase::areas(database, kind == "province", &ok);
+        SegmentDatabase::close(database);
+        if (!ok)
+            return ioError(database.toLocal8Bit().toStdString() + ": no segment table");
+    }
+
+    NumberList list;
+    std::string error;
+    if (!NumberIo::read(inputs, false, list, error))
+        return ioError(error);
+    ExportOps::Written written;
+    if (kind == "all")
+        ExportOps::exportAll(list, to, written);
+    else if (kind == "carrier")
+        ExportOps::exportSP(list, to, written);
+    else if (kind == "province" || kind == "city")
+        ExportOps::exportByArea(list, to, areas, written);
+    else if (kind == "batch")
+        ExportOps::exportByBatch(list, to, QString::fromStdString(args.value("size")).toInt(),
+                                 args.has("split"), written);
+    else if (kind == "repeat")
+        ExportOps::exportByRepeat(list, to, written);
+    else
+        ExportOps::exportBySeg(
+            list, to, ExportOps::prefixLength(QString::fromStdString(args.value("digits"))),
+            written);
+    for (const QString& file : qAsConst(written.files))
+        std::printf("%s\n", file.toLocal8Bit().constData());
+    std::fflush(stdout);
+    for (const QString& file : qAsConst(written.failed))
+        ioError(file.toLocal8Bit().toStdString() + ": cannot write");
+    return written.failed.isEmpty() ? 0 : 1;
+}
+
+int segments(const CommandLine& args)
+{
+    if (!args.operands().empty())
+        return usageError("unexpected operand '" + args.operands().front() + "'", "segments");
+    const QString database = databasePath(args);
+    if (!SegmentDatabase::open(database, QString(), QString()))
+        return ioError(database.toLocal8Bit().toStdString() + ": cannot open the segment database");
+    bool ok = false;
+    const QStringList found =
+        SegmentDatabase::segments(database, QString::fromLocal8Bit(args.value("province").c_str()),
+                                  QString::fromLocal8Bit(args.value("city").c_str()), &ok);
+    SegmentDatabase::close(database);
+    if (!ok)
+        return ioError(database.toLocal8Bit().toStdString() + ": no segment table");
+    NumberList list;
+    if (args.has("expand")) {
+        list.reserve(qsizetype(found.size()) * 10000);
+        for (const QString& segment : found) {
+            NumberList::Code base;
+            if (segment.size() == 7 &&
+                NumberList::plainCode(segment + QStringLiteral("0000"), base)) {
+                for (int i = 0; i < 10000; ++i)
+                    list.appendCode(base + NumberList::Code(i));
+            }
+        }
+    } else {
+        for (const QString& segment : found)
+            list.append(segment);
+    }
+    return storeOutput(list, args);
+}
+
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> table = {
@@ -300,6 +406,39 @@ const std::vector<Command>& commands()
          "',,,13800000000,13899999999'\n"
          "      --rest=FILE         write the numbers not selected to FILE\n",
          move},
+        {"export",
+         "write the number files of an export",
+         "KIND --to NAME [OPTION]... [FILE]...",
+         "Write the files the workbench's export of KIND writes, and print their names.\n"
+         "KIND is all, carrier, province, city, batch, repeat or prefix. Every file is named\n"
+         "NAME, the export's own part, \"_\", its count of numbers and \"条.txt\", as in the\n"
+         "workbench: NAME_联通号码_12条.txt, NAME-广东_3条.txt, NAME[25_1]_10条.txt, ...\n"
+         "province and city look every number's first seven digits up in the segment\n"
+         "database; numbers it does not know go to NAME-其他.\n",
+         {{"to", 0, true},
+          {"size", 0, true},
+          {"split", 0, false},
+          {"digits", 0, true},
+          {"database", 0, true}},
+         "      --to=NAME           the files' name, before \"_\" and the count\n"
+         "      --size=N            batch: numbers in a batch\n"
+         "      --split             batch: write every batch, not only the first\n"
+         "      --digits=N          prefix: how many leading digits make the prefix\n"
+         "      --database=FILE     province, city: the segment database (default: sms.db\n"
+         "                          beside the program)\n",
+         exportFiles},
+        {"segments",
+         "list the segments of a province or city",
+         "[--province NAME] [--city NAME] [--expand] [OPTION]...",
+         "List the seven-digit segments the segment database knows, ascending, narrowed to a\n"
+         "province and/or a city: what \"导入号段\" offers. With --expand, the ten thousand\n"
+         "numbers of each segment instead.\n",
+         {{"province", 0, true}, {"city", 0, true}, {"expand", 0, false}, {"database", 0, true}},
+         "      --province=NAME     only the segments of this province\n"
+         "      --city=NAME         only the segments of this city\n"
+         "      --expand            the numbers of the segments, not the segments\n"
+         "      --database=FILE     the segment database (default: sms.db beside the program)\n",
+         segments},
     };
     return table;
 }

@@ -1,5 +1,6 @@
 #include <csignal>
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include "Commands.h"
@@ -10,5 +11,7 @@ int main(int argc, char* argv[])
     std::signal(SIGPIPE, SIG_IGN);
     // The engine times its scans on the debug output; a filter tool prints only its result.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    // For the program's folder and the SQLite driver plugin.
+    QCoreApplication app(argc, argv);
     return Commands::run(argc, argv);
 }

@@ -1,12 +1,15 @@
 #include "Dispatch.h"
 
 #include <QHash>
+#include <QThread>
 
+#include "ExportOps.h"
 #include "ImportOps.h"
 #include "ListOps.h"
 #include "MoveOps.h"
 #include "NumberFile.h"
 #include "NumberLists.h"
+#include "SegmentDatabase.h"
 
 namespace {
 
@@ -24,6 +27,9 @@ struct Context
     NumberList& working;
     const Dispatch::FileWritten& fileWritten;
     const std::atomic<bool>* stop;
+    // What the exports wrote and could not write; an error the user must see.
+    ExportOps::Written written;
+    QString error;
     // Numbers to append to the source list at write-back time ("importNum").
     NumberList imported;
     bool hasImport = false;
@@ -93,11 +99,59 @@ void move(Context& c)
     c.move = way;
 }
 
+QString path(const Context& c)
+{
+    return c.request.value(pathKey);
+}
+
 void exportAll(Context& c)
 {
-    QString path = c.request.value(pathKey);
-    NumberFile::saveNumberList(c.working, path);
+    ExportOps::exportAll(c.working, path(c), c.written);
     c.readOnly = true;
+}
+
+void exportSP(Context& c)
+{
+    ExportOps::exportSP(c.working, path(c), c.written);
+}
+
+void exportByArea(Context& c)
+{
+    c.readOnly = true;
+    // A connection of this thread's own: the segment dialog may hold the path's name.
+    const QString database = SegmentDatabase::databasePath();
+    const QString connection =
+        database + QStringLiteral("#worker-%1").arg(quintptr(QThread::currentThreadId()));
+    if (!SegmentDatabase::open(database, QString(), QString(), connection)) {
+        c.error = Dispatch::databaseFailedText();
+        return;
+    }
+    const bool province = c.request.value(QStringLiteral("bProvince")) == QLatin1String("true");
+    // Every segment's area read once, not one query per number.
+    const QHash<QString, QString> areas = SegmentDatabase::areas(connection, province);
+    SegmentDatabase::close(connection);
+    ExportOps::exportByArea(c.working, path(c), areas, c.written);
+}
+
+void exportByBatch(Context& c)
+{
+    c.readOnly = true;
+    ExportOps::exportByBatch(
+        c.working, path(c), c.request.value(QStringLiteral("nMaxCount")).toInt(),
+        c.request.value(QStringLiteral("bIsAuto")) == QLatin1String("true"), c.written);
+}
+
+void exportByRepeat(Context& c)
+{
+    ExportOps::exportByRepeat(c.working, path(c), c.written);
+}
+
+void exportBySeg(Context& c)
+{
+    c.readOnly = true;
+    ExportOps::exportBySeg(c.working, path(c),
+                           ExportOps::prefixLength(c.request.value(QStringLiteral("nIndex"))),
+                           c.written);
 }
 
 constexpr Context::Move S2D = Context::Move::SourceToDestination;
@@ -118,6 +172,11 @@ const QHash<QString, Operation>& operations()
         {QStringLiteral("MoveS2DBySP"), &move<MoveOps::moveBySP, S2D>},
         {QStringLiteral("MoveD2SBySP"), &move<MoveOps::moveBySP, D2S>},
         {QStringLiteral("ExportAll"), &exportAll},
+        {QStringLiteral("ExportSP"), &exportSP},
+        {QStringLiteral("ExportByArea"), &exportByArea},
+        {QStringLiteral("ExportByBatch"), &exportByBatch},
+        {QStringLiteral("ExportByRepeat"), &exportByRepeat},
+        {QStringLiteral("ExportBySeg"), &exportBySeg},
     };
     return table;
 }
@@ -126,18 +185,37 @@ const QHash<QString, Operation>& operations()
 
 namespace Dispatch {
 
+QString databaseFailedText()
+{
+    return QStringLiteral("数据库连接失败！");
+}
+
+QString writeFailedText(const QStringList& files)
+{
+    return QStringLiteral("无法写入文件：\n") + files.join(QLatin1Char('\n'));
+}
+
 bool knows(const QString& funName)
 {
     return operations().contains(funName);
 }
 
 void run(const Request& request, NumberList& working, NumberLists* lists,
-         const FileWritten& fileWritten, const std::atomic<bool>* stop)
+         const FileWritten& fileWritten, const std::atomic<bool>* stop, const ErrorShown& error)
 {
     Context context(request, working, fileWritten, stop);
     const Operation op = operations().value(request.value(QStringLiteral("FunName")));
     if (op)
         op(context);
+    // A file that could not be written is never passed off as exported.
+    if (context.error.isEmpty() && !context.written.failed.isEmpty())
+        context.error = writeFailedText(context.written.failed);
+    if (!context.error.isEmpty()) {
+        if (error)
+            error(context.error);
+        else
+            qWarning("%s", qPrintable(context.error));
+    }
     if (stop && stop->load())
         return;
 

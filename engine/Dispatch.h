@@ -3,6 +3,8 @@
 #include <atomic>
 #include <functional>
 
+#include <QStringList>
+
 #include "NumberList.h"
 #include "Request.h"
 
@@ -16,10 +18,18 @@ namespace Dispatch {
 // Called with the full path of every file an operation reports as written.
 using FileWritten = std::function<void(const QString& path)>;
 
+// Called with the text of an error the user must see (a critical box titled "错误").
+using ErrorShown = std::function<void(const QString& text)>;
+
 // stop, when given and set, abandons the request: the operation may end early and nothing is
 // written back.
 void run(const Request& request, NumberList& working, NumberLists* lists,
-         const FileWritten& fileWritten = FileWritten(), const std::atomic<bool>* stop = nullptr);
+         const FileWritten& fileWritten = FileWritten(), const std::atomic<bool>* stop = nullptr,
+         const ErrorShown& error = ErrorShown());
+
+// The error texts: the segment database cannot be opened; files could not be written.
+QString databaseFailedText();
+QString writeFailedText(const QStringList& files);
 
 // True when "FunName" names an operation this build knows.
 bool knows(const QString& funName);

@@ -33,7 +33,8 @@ void NumProcessThread::run()
     ticker.start();
 
     Dispatch::run(
-        m_request, m_list, m_lists, [this](const QString& file) { emit reflash(file); }, &m_stop);
+        m_request, m_list, m_lists, [this](const QString& file) { emit reflash(file); }, &m_stop,
+        [this](const QString& text) { emit showError(text); });
 
     emit reflash(m_request.value(QStringLiteral("reflash")).toInt());
     // The request may carry a whole text and the list millions of numbers: free them here

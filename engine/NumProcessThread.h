@@ -33,6 +33,8 @@ signals:
     void reflash(const QString& file);
     // The ticker's values while the request runs, then 100, always last.
     void setProcess(int nPos);
+    // An error the user must see, as a critical box titled "错误"; before reflash(int).
+    void showError(const QString& text);
 
 protected:
     void run() override;

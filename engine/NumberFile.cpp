@@ -38,8 +38,10 @@ bool saveNumberFile(const QString& content, QString& path)
     return true;
 }
 
-bool saveNumberList(const NumberList& numbers, QString& path)
+bool saveNumberList(const NumberList& numbers, QString& path, bool* written)
 {
+    if (written)
+        *written = true;
     if (path.size() <= 4)
         return false;
     extendPath(path, NumberWriter::textLength(numbers));
@@ -47,14 +49,17 @@ bool saveNumberList(const NumberList& numbers, QString& path)
     if (numbers.isEmpty())
         return true;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return true;
-    NumberWriter writer([&file](const char* data, std::size_t size) {
-        return file.write(data, qint64(size)) == qint64(size);
-    });
-    // Write failures are not reported; the caller's answer is about the name.
-    writer.write(numbers);
-    file.flush();
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (ok) {
+        NumberWriter writer([&file](const char* data, std::size_t size) {
+            return file.write(data, qint64(size)) == qint64(size);
+        });
+        ok = writer.write(numbers);
+        // Buffered bytes may only fail to reach the disk here (disk full, quota).
+        ok = file.flush() && ok;
+    }
+    if (written)
+        *written = ok;
     return true;
 }
 

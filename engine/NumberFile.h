@@ -15,7 +15,8 @@ QString block(const NumberList& numbers);
 bool saveNumberFile(const QString& content, QString& path);
 
 // saveNumberFile(block(numbers), path), without making the text: the count comes from the
-// text's length and the bytes are formatted straight into the file.
-bool saveNumberList(const NumberList& numbers, QString& path);
+// text's length and the bytes are formatted straight into the file. written, when given, tells
+// whether the file could be written (true for an empty list, which writes no file).
+bool saveNumberList(const NumberList& numbers, QString& path, bool* written = nullptr);
 
 } // namespace NumberFile

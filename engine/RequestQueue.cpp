@@ -51,6 +51,7 @@ void RequestQueue::runNext()
         auto* worker = new NumProcessThread(job.request, &m_lists);
         connect(worker, qOverload<int>(&NumProcessThread::reflash), this, &RequestQueue::reflash);
         connect(worker, &NumProcessThread::setProcess, this, &RequestQueue::setProcess);
+        connect(worker, &NumProcessThread::showError, this, &RequestQueue::showError);
         connect(worker, &QThread::finished, this, &RequestQueue::onWorkerFinished);
         // The copy is taken now, after everything asked for earlier has landed.
         worker->setList(job.list ? m_lists.snapshot(*job.list) : NumberList());

@@ -39,6 +39,7 @@ signals:
     // The running worker's announcements, delivered in this object's thread.
     void reflash(int nType);
     void setProcess(int nPos);
+    void showError(const QString& text);
     void busyChanged(bool busy);
 
 private:

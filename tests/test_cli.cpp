@@ -1,4 +1,7 @@
+#include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,6 +100,9 @@ private slots:
     void errors();
     void helpAndVersion();
     void closedPipeEndsQuietly();
+    void exportsSameFilesAsWorkbench_data();
+    void exportsSameFilesAsWorkbench();
+    void segmentsOfACity();
 };
 
 void TestCli::initTestCase()
@@ -318,6 +324,127 @@ void TestCli::closedPipeEndsQuietly()
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
     QCOMPARE(shell.readAllStandardError(), QByteArray());
+}
+
+namespace {
+
+// name -> bytes of the files in folder.
+QMap<QString, QByteArray> filesIn(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        QByteArray bytes;
+        FileHelpers::readWholeFile(dir.filePath(name), bytes);
+        files.insert(name, bytes);
+    }
+    return files;
+}
+
+void makeSegmentDatabase(const QString& path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cli-fixture");
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec("create table smssegment (num text, cardtype text, city text, province text)");
+        const QList<QStringList> rows = {{"1380013", "中国移动", "深圳", "广东"},
+                                         {"1891234", "中国电信", "广州", "广东"},
+                                         {"1391234", "中国移动", "长沙", "湖南"},
+                                         {"1391234", "中国移动", "株洲", "湖南"},
+                                         {"1860000", "中国联通", "北京", "北京"}};
+        for (const QStringList& row : rows) {
+            q.prepare("insert into smssegment values (?, ?, ?, ?)");
+            for (const QString& v : row)
+                q.addBindValue(v);
+            q.exec();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("cli-fixture");
+}
+
+} // namespace
+
+void TestCli::exportsSameFilesAsWorkbench_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<Request>("request");
+    QTest::addRow("all") << QStringList{"all"} << Request{{"FunName", "ExportAll"}};
+    QTest::addRow("carrier") << QStringList{"carrier"} << Request{{"FunName", "ExportSP"}};
+    QTest::addRow("province") << QStringList{"province"}
+                              << Request{{"FunName", "ExportByArea"}, {"bProvince", "true"}};
+    QTest::addRow("city") << QStringList{"city"}
+                          << Request{{"FunName", "ExportByArea"}, {"bProvince", "false"}};
+    QTest::addRow("batches") << QStringList{"batch", "--size", "700", "--split"}
+                             << Request{{"FunName", "ExportByBatch"},
+                                        {"nMaxCount", "700"},
+                                        {"bIsAuto", "true"}};
+    QTest::addRow("first batch") << QStringList{"batch", "--size", "700"}
+                                 << Request{{"FunName", "ExportByBatch"},
+                                            {"nMaxCount", "700"},
+                                            {"bIsAuto", "false"}};
+    QTest::addRow("repeat") << QStringList{"repeat"} << Request{{"FunName", "ExportByRepeat"}};
+    QTest::addRow("prefix") << QStringList{"prefix", "--digits", "4"}
+                            << Request{{"FunName", "ExportBySeg"}, {"nIndex", "4"}};
+}
+
+void TestCli::exportsSameFilesAsWorkbench()
+{
+    QFETCH(QStringList, args);
+    QFETCH(Request, request);
+    // The workbench reads sms.db beside its program; the tool is told where it is.
+    const QString database = QCoreApplication::applicationDirPath() + "/sms.db";
+    QFile::remove(database);
+    makeSegmentDatabase(database);
+
+    QTemporaryDir cliDir, windowDir;
+    const Run run =
+        cli(QStringList{"export"} + args +
+            QStringList{"--database", database, "--to", cliDir.path() + "/out", m_numbers});
+    QCOMPARE(run.exitCode, 0);
+
+    NumberLists lists;
+    NumberList working;
+    Dispatch::run(import(m_numbers, false), working, &lists);
+    working = lists.snapshot(NumberLists::Which::Source);
+    request.insert("Path", windowDir.path() + "/out");
+    request.insert("reflash", "1");
+    Dispatch::run(request, working, &lists);
+    QFile::remove(database);
+
+    const QMap<QString, QByteArray> expected = filesIn(windowDir.path());
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(filesIn(cliDir.path()), expected);
+    // One line per file written, its full name.
+    QStringList printed = QString::fromLocal8Bit(run.out).split('\n', Qt::SkipEmptyParts);
+    for (QString& name : printed)
+        name = QFileInfo(name).fileName();
+    printed.sort();
+    QStringList names = expected.keys();
+    names.sort();
+    QCOMPARE(printed, names);
+}
+
+void TestCli::segmentsOfACity()
+{
+    const QString database = path("segments.db");
+    makeSegmentDatabase(database);
+    QCOMPARE(cli({"segments", "--database", database, "--lf"}).out,
+             QByteArray("1380013\n1391234\n1860000\n1891234\n"));
+    QCOMPARE(cli({"segments", "--database", database, "--province", "广东", "--lf"}).out,
+             QByteArray("1380013\n1891234\n"));
+    const Run expanded = cli({"segments", "--database", database, "--city", "株洲", "--expand"});
+    QCOMPARE(expanded.exitCode, 0);
+    QCOMPARE(expanded.out.count('\n'), 10000);
+    QVERIFY(expanded.out.startsWith("13912340000\r\n13912340001\r\n"));
+    QVERIFY(expanded.out.endsWith("13912349999\r\n"));
+    // No database: an error naming it, and no file made.
+    const Run missing = cli({"segments", "--database", path("none.db")});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY(missing.err.contains("none.db"));
+    QVERIFY(!QFile::exists(path("none.db")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

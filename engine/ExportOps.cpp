@@ -1,0 +1,253 @@
+#include "ExportOps.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include "ListOps.h"
+#include "NumberFile.h"
+#include "NumberPatterns.h"
+
+namespace {
+
+using Code = NumberList::Code;
+constexpr int plainLength = NumberList::plainLength;
+const Code powersOfTen[12] = {1ULL,         10ULL,         100ULL,         1000ULL,
+                              10000ULL,     100000ULL,     1000000ULL,     10000000ULL,
+                              100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL};
+
+void save(const NumberList& numbers, const QString& name, ExportOps::Written& written)
+{
+    QString path = name;
+    bool ok = true;
+    if (!NumberFile::saveNumberList(numbers, path, &ok) || numbers.isEmpty())
+        return;
+    (ok ? written.files : written.failed).append(path);
+}
+
+// Entries sorted into groups named by text, each keeping list order; plain entries are grouped
+// by a number that stands for their group's name, so most entries never become text.
+class Groups
+{
+public:
+    explicit Groups(const NumberList& list) : m_list(list) {}
+
+    // Adds the plain entry code to the group numbered key, named name() when first seen.
+    template <typename Name> void addPlain(Code code, quint64 key, const Name& name)
+    {
+        auto it = m_byKey.find(key);
+        if (it == m_byKey.end())
+            it = m_byKey.emplace(key, group(name())).first;
+        m_codes[it->second].push_back(code);
+    }
+
+    void addNamed(Code code, const QString& name) { m_codes[group(name)].push_back(code); }
+
+    // Saves every non-empty group as prefix + its name, names in ascending order.
+    void save(const QString& prefix, ExportOps::Written& written)
+    {
+        std::map<QString, size_t> order(m_byName.begin(), m_byName.end());
+        for (const auto& [name, index] : order) {
+            const NumberList numbers = m_list.withCodes(std::move(m_codes[index]));
+            ::save(numbers, prefix + name, written);
+        }
+    }
+
+private:
+    size_t group(const QString& name)
+    {
+        const auto it = m_byName.find(name);
+        if (it != m_byName.end())
+            return it->second;
+        m_byName.emplace(name, m_codes.size());
+        m_codes.emplace_back();
+        return m_codes.size() - 1;
+    }
+
+    const NumberList& m_list;
+    std::unordered_map<quint64, size_t> m_byKey;
+    std::map<QString, size_t> m_byName;
+    std::vector<NumberList::Codes> m_codes;
+};
+
+} // namespace
+
+namespace ExportOps {
+
+void exportAll(const NumberList& list, const QString& path, Written& written)
+{
+    save(list, path, written);
+}
+
+void exportSP(NumberList& list, const QString& path, Written& written)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const NumberPatterns::PrefixTable mobile =
+        NumberPatterns::prefixTable(NumberPatterns::mobileExport);
+    const NumberPatterns::PrefixTable unicom = NumberPatterns::prefixTable(NumberPatterns::unicom);
+    const NumberPatterns::PrefixTable telecom =
+        NumberPatterns::prefixTable(NumberPatterns::telecom);
+    // The three passes in one: an entry goes to the first carrier whose pattern it matches.
+    NumberList::Codes blocks[3];
+    NumberList::Codes rest;
+    const Code* codes = list.codes();
+    for (int i = 0; i < list.size(); ++i) {
+        const Code code = codes[i];
+        int carrier = 3;
+        if (NumberList::isPlain(code)) {
+            const size_t prefix = size_t(code / 100000000u);
+            carrier = mobile[prefix] ? 0 : unicom[prefix] ? 1 : telecom[prefix] ? 2 : 3;
+        } else {
+            const QString& text = list.sideText(code);
+            carrier = NumberPatterns::matchesPrefix(mobile, text)    ? 0
+                      : NumberPatterns::matchesPrefix(unicom, text)  ? 1
+                      : NumberPatterns::matchesPrefix(telecom, text) ? 2
+                                                                     : 3;
+        }
+        (carrier < 3 ? blocks[carrier] : rest).push_back(code);
+    }
+    qDebug("Time ExportBySPM: %d ms", int(timer.elapsed()));
+    qDebug("Time ExportBySP2: %d ms", int(timer.elapsed()));
+    qDebug("Time ExportBySP3: %d ms", int(timer.elapsed()));
+    save(list.withCodes(std::move(blocks[1])), path + QStringLiteral("_联通号码"), written);
+    qDebug("Time ExportBySP4: %d ms", int(timer.elapsed()));
+    save(list.withCodes(std::move(blocks[2])), path + QStringLiteral("_电信号码"), written);
+    qDebug("Time ExportBySP5: %d ms", int(timer.elapsed()));
+    save(list.withCodes(std::move(blocks[0])), path + QStringLiteral("_移动号码"), written);
+    qDebug("Time ExportBySP6: %d ms", int(timer.elapsed()));
+    list = list.withCodes(std::move(rest));
+}
+
+void exportByArea(const NumberList& list, const QString& path, const QHash<QString, QString>& areas,
+                  Written& written)
+{
+    const QString other = QStringLiteral("其他");
+    // Seven-digit segments looked up by number in a table over their range; any other key is
+    // only ever matched by the text of an entry.
+    quint64 low = ~quint64(0), high = 0;
+    for (auto it = areas.cbegin(); it != areas.cend(); ++it) {
+        Code value;
+        const QString& key = it.key();
+        if (key.size() == 7 && NumberList::plainCode(key + QStringLiteral("0000"), value)) {
+            low = std::min<quint64>(low, value / 10000);
+            high = std::max<quint64>(high, value / 10000);
+        }
+    }
+    std::vector<qint32> table;
+    QStringList names;
+    QHash<QString, int> nameIndex;
+    const auto indexOf = [&](const QString& name) {
+        auto it = nameIndex.find(name);
+        if (it == nameIndex.end()) {
+            it = nameIndex.insert(name, names.size());
+            names.append(name);
+        }
+        return it.value();
+    };
+    if (low <= high) {
+        table.assign(size_t(high - low + 1), -1);
+        for (auto it = areas.cbegin(); it != areas.cend(); ++it) {
+            Code value;
+            if (it.key().size() == 7 &&
+                NumberList::plainCode(it.key() + QStringLiteral("0000"), value))
+                table[size_t(value / 10000 - low)] = indexOf(it.value());
+        }
+    }
+
+    Groups groups(list);
+    const Code* codes = list.codes();
+    for (int i = 0; i < list.size(); ++i) {
+        const Code code = codes[i];
+        if (NumberList::isPlain(code)) {
+            const quint64 segment = code / 10000;
+            const qint32 area =
+                segment >= low && segment <= high ? table[size_t(segment - low)] : -1;
+            groups.addPlain(code, quint64(area + 1),
+                            [&] { return area < 0 ? other : names.at(area); });
+        } else {
+            groups.addNamed(code, areas.value(list.sideText(code).left(7), other));
+        }
+    }
+    groups.save(path + QLatin1Char('-'), written);
+}
+
+void exportByBatch(const NumberList& list, const QString& path, int maxCount, bool isAuto,
+                   Written& written)
+{
+    if (maxCount < 1)
+        return;
+    const qint64 n = list.size();
+    const QString head = path + QLatin1Char('[') + QString::number(n);
+    const Code* codes = list.codes();
+    const auto slice = [&](qint64 begin, qint64 end) {
+        return list.withCodes(NumberList::Codes(codes + begin, codes + end));
+    };
+    if (!isAuto) {
+        save(slice(0, std::min<qint64>(maxCount, n)), head + QLatin1Char(']'), written);
+        return;
+    }
+    const qint64 batches = n / maxCount + 1 - (n % maxCount == 0 ? 1 : 0);
+    for (qint64 i = 1; i <= batches; ++i) {
+        const qint64 begin = maxCount * (i - 1);
+        const qint64 end = std::min<qint64>(maxCount * i, n);
+        save(slice(begin, end), head + QLatin1Char('_') + QString::number(i) + QLatin1Char(']'),
+             written);
+    }
+}
+
+void exportByRepeat(NumberList& list, const QString& path, Written& written)
+{
+    ListOps::sortNum(list);
+    // After the sort equal entries are neighbours, and equal texts have equal codes.
+    std::map<qint64, NumberList::Codes> byCount;
+    const Code* codes = list.codes();
+    const int n = list.size();
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && codes[j] == codes[i])
+            ++j;
+        byCount[j - i].push_back(codes[i]);
+        i = j;
+    }
+    for (auto& [count, numbers] : byCount) {
+        save(list.withCodes(std::move(numbers)),
+             path + QStringLiteral("-重复") + QString::number(count) + QStringLiteral("次"),
+             written);
+    }
+}
+
+int prefixLength(const QString& nIndex)
+{
+    bool ok = false;
+    const int length = nIndex.toInt(&ok);
+    return ok ? length : 0;
+}
+
+void exportBySeg(const NumberList& list, const QString& path, int nIndex, Written& written)
+{
+    Groups groups(list);
+    const bool whole = nIndex < 0 || nIndex >= plainLength;
+    const Code divisor = whole ? 1 : powersOfTen[plainLength - nIndex];
+    const Code* codes = list.codes();
+    char digits[plainLength];
+    for (int i = 0; i < list.size(); ++i) {
+        const Code code = codes[i];
+        if (NumberList::isPlain(code)) {
+            groups.addPlain(code, code / divisor, [&] {
+                NumberList::formatPlain(code, digits);
+                return QString::fromLatin1(digits, whole ? plainLength : nIndex);
+            });
+        } else {
+            const QString& text = list.sideText(code);
+            groups.addNamed(code, nIndex < 0 ? text : text.left(nIndex));
+        }
+    }
+    groups.save(path + QLatin1Char('-'), written);
+}
+
+} // namespace ExportOps

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "NumberList.h"
+
+// The exports: a list written to number files all at once, by carrier, by area, in batches,
+// by repeat count or by prefix. Every file goes through NumberFile::saveNumberList, which adds
+// "_" + count + "条.txt" to the name.
+namespace ExportOps {
+
+// The files an export wrote and those it could not write, as full names.
+struct Written
+{
+    QStringList files;
+    QStringList failed;
+};
+
+// "ExportAll": the whole list as path.
+void exportAll(const NumberList& list, const QString& path, Written& written);
+
+// "ExportSP": 中国移动 (the export pattern, with 183), then 中国联通, then 中国电信 taken out of
+// the list, saved as path + "_联通号码", "_电信号码", "_移动号码" in that order; what matches no
+// carrier stays in the list.
+void exportSP(NumberList& list, const QString& path, Written& written);
+
+// "ExportByArea": each entry under the area its first seven characters have in areas ("其他"
+// when none), one file path + "-" + area per area in ascending order of the name.
+void exportByArea(const NumberList& list, const QString& path, const QHash<QString, QString>& areas,
+                  Written& written);
+
+// "ExportByBatch": batches of maxCount as path + "[" + n + "_" + i + "]" when isAuto, otherwise
+// the first maxCount as path + "[" + n + "]". A count below 1 writes nothing.
+void exportByBatch(const NumberList& list, const QString& path, int maxCount, bool isAuto,
+                   Written& written);
+
+// "ExportByRepeat": sorts the list, then the distinct numbers that occur k times as
+// path + "-重复" + k + "次", for each k in ascending order.
+void exportByRepeat(NumberList& list, const QString& path, Written& written);
+
+// "ExportBySeg": each entry under its first nIndex characters (the whole entry when nIndex is
+// negative or beyond its length, nothing when it is 0), one file path + "-" + prefix per prefix
+// in ascending order.
+void exportBySeg(const NumberList& list, const QString& path, int nIndex, Written& written);
+
+// nIndex as the request carries it: text that is not a number reads as 0.
+int prefixLength(const QString& nIndex);
+
+} // namespace ExportOps
