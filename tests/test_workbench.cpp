@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,13 +11,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include "Dispatch.h"
+#include "ExportAreaDialog.h"
+#include "ExportBatchDialog.h"
+#include "ExportSegDialog.h"
 #include "FileDialog.h"
 #include "FileHelpers.h"
+#include "Gbk.h"
+#include "ImportNum.h"
 #include "ListOps.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
@@ -25,6 +34,7 @@
 #include "MoveOps.h"
 #include "NumModel.h"
 #include "PickupDialog.h"
+#include "SegmentDatabase.h"
 #include "SegmentDialog.h"
 #include "Tessary.h"
 #include "WebPane.h"
@@ -123,6 +133,10 @@ private slots:
     void movesThroughDialogs_data();
     void movesThroughDialogs();
     void moveCancelledStartsNothing();
+    void segmentsOfACityThenExportByArea();
+    void exportsThroughTheirDialogs_data();
+    void exportsThroughTheirDialogs();
+    void exportThatCannotWriteSaysSo();
     void changeWhileRequestRuns_data();
     void changeWhileRequestRuns();
     void closingDuringLongRequest();
@@ -658,6 +672,141 @@ void TestWorkbench::moveCancelledStartsNothing()
     QVERIFY(!m_window->lastWorker());
     QCOMPARE(source(), QStringList{"13800138000"});
     QCOMPARE(destination(), QStringList{"13900139000"});
+}
+
+namespace {
+
+// name -> line count of the files in folder.
+QMap<QString, int> filesIn(const QString& folder)
+{
+    QMap<QString, int> files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        QByteArray bytes;
+        FileHelpers::readWholeFile(dir.filePath(name), bytes);
+        files.insert(name, bytes.count('\n'));
+    }
+    return files;
+}
+
+} // namespace
+
+void TestWorkbench::segmentsOfACityThenExportByArea()
+{
+    // The segment data beside the program, as the build puts it there.
+    const QString database = SegmentDatabase::databasePath();
+    const QString outline = SegmentDatabase::outlinePath();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "window-fixture");
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("create table smssegment (num text, cardtype text, city text, "
+                       "province text)"));
+        for (const char* row :
+             {"1380013,深圳,广东", "1890013,深圳,广东", "1390013,广州,广东", "1860000,北京,北京"}) {
+            const QStringList v = QString::fromUtf8(row).split(',');
+            q.prepare("insert into smssegment values (?, '', ?, ?)");
+            q.addBindValue(v[0]);
+            q.addBindValue(v[1]);
+            q.addBindValue(v[2]);
+            QVERIFY(q.exec());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("window-fixture");
+    QVERIFY(FileHelpers::writeWholeFile(
+        outline,
+        Gbk::encode(QStringLiteral("北京\r\n    北京\r\n广东\r\n    广州\r\n    深圳\r\n"))));
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(database);
+        QFile::remove(outline);
+    });
+
+    // 导入号段: 广东 > 深圳, every segment selected.
+    whenOpen<ImportNum>([](ImportNum* dialog) {
+        QAbstractItemModel* tree = dialog->treeView->model();
+        const QModelIndex guangdong = tree->index(1, 0);
+        dialog->selectNums(tree->index(1, 0, guangdong));
+        dialog->tableView->selectAll();
+        dialog->onClicked();
+    });
+    setLists({"13000000000"}, {});
+    QTest::mouseClick(m_window->form().pushButton_4, Qt::LeftButton);
+    // Segments are added by the window itself, no worker.
+    QVERIFY(!m_window->hasPendingWork());
+    const QStringList source = this->source();
+    QCOMPARE(source.size(), 1 + 20000);
+    QCOMPARE(source.at(1), QStringLiteral("13800130000"));
+    QCOMPARE(source.at(10000), QStringLiteral("13800139999"));
+    QCOMPARE(source.last(), QStringLiteral("18900139999"));
+    QCOMPARE(sourceCount(), QStringLiteral("当前原始号码共计20001个号码"));
+
+    // 按地区分类导出 of the source list, by city and then by province.
+    QTemporaryDir dir;
+    m_window->form().radioButton->setChecked(true);
+    for (const bool byProvince : {false, true}) {
+        whenOpen<ExportAreaDialog>([byProvince](ExportAreaDialog* dialog) {
+            (byProvince ? dialog->radioButton : dialog->radioButton_2)->setChecked(true);
+            dialog->slot_ok();
+        });
+        FileDialog::setNextFileName(dir.path() + (byProvince ? "/p.txt" : "/c.txt"));
+        QTest::mouseClick(m_window->form().pushButton_30, Qt::LeftButton);
+        settle();
+    }
+    QCOMPARE(filesIn(dir.path()), (QMap<QString, int>{{"c-深圳_20000条.txt", 20000},
+                                                      {"c-其他_1条.txt", 1},
+                                                      {"p-广东_20000条.txt", 20000},
+                                                      {"p-其他_1条.txt", 1}}));
+    QCOMPARE(this->source().size(), 20001);
+}
+
+void TestWorkbench::exportsThroughTheirDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("names");
+    QTest::addRow("batches of 2") << "pushButton_32"
+                                  << QStringList{"b[3_1]_2条.txt", "b[3_2]_1条.txt"};
+    QTest::addRow("prefix of 3") << "pushButton_28"
+                                 << QStringList{"b-138_2条.txt", "b-189_1条.txt"};
+    QTest::addRow("carrier") << "pushButton_31"
+                             << QStringList{"b_电信号码_1条.txt", "b_移动号码_2条.txt"};
+    QTest::addRow("repeat") << "pushButton_29"
+                            << QStringList{"b-重复1次_1条.txt", "b-重复2次_1条.txt"};
+}
+
+void TestWorkbench::exportsThroughTheirDialogs()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, names);
+    QTemporaryDir dir;
+    setLists({}, {"13800138000", "18912345678", "13800138000"});
+    whenOpen<ExportBatchDialog>([](ExportBatchDialog* dialog) {
+        QTest::keyClicks(dialog->lineEdit, "2");
+        dialog->checkBox->setChecked(true);
+        dialog->slot_ok();
+    });
+    whenOpen<ExportSegDialog>([](ExportSegDialog* dialog) {
+        QTest::keyClicks(dialog->lineEdit, "3");
+        dialog->slot_ok();
+    });
+    FileDialog::setNextFileName(dir.path() + "/b.txt");
+    QTest::mouseClick(m_window->findChild<QPushButton*>(button), Qt::LeftButton);
+    settle();
+    QCOMPARE(QStringList(filesIn(dir.path()).keys()), names);
+}
+
+void TestWorkbench::exportThatCannotWriteSaysSo()
+{
+    setLists({}, {"13800138000"});
+    const int boxes = MessageBox::count();
+    MessageBox::setNextAnswer(QMessageBox::Close);
+    FileDialog::setNextFileName("/nonexistent/folder/out.txt");
+    QTest::mouseClick(m_window->form().pushButton_33, Qt::LeftButton);
+    settle();
+    QTRY_COMPARE(MessageBox::count(), boxes + 1);
+    QCOMPARE(MessageBox::lastTitle(), QStringLiteral("错误"));
+    QVERIFY(MessageBox::lastText().contains("/nonexistent/folder/out_1条.txt"));
 }
 
 void TestWorkbench::changeWhileRequestRuns_data()

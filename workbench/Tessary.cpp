@@ -13,7 +13,11 @@
 #include <QTimer>
 
 #include "Dispatch.h"
+#include "ExportAreaDialog.h"
+#include "ExportBatchDialog.h"
+#include "ExportSegDialog.h"
 #include "FileDialog.h"
+#include "ImportNum.h"
 #include "MessageBox.h"
 #include "MoveBySP.h"
 #include "MoveByType.h"
@@ -66,6 +70,7 @@ Tessary::Tessary(QWidget* parent, const QUrl& sitePage)
 
     connect(m_queue, &RequestQueue::reflash, this, &Tessary::reflash);
     connect(m_queue, &RequestQueue::setProcess, this, &Tessary::onProgress);
+    connect(m_queue, &RequestQueue::showError, this, &Tessary::onWorkerError);
 
     connectButtons();
     ui.progressBar->setValue(0);
@@ -188,6 +193,11 @@ void Tessary::onChangeSite()
     ui.label_4->setText(QString::fromUtf8(kSiteLinks[m_siteIndex]));
 }
 
+void Tessary::onWorkerError(const QString& text)
+{
+    MessageBox::critical(this, QStringLiteral("错误"), text, QMessageBox::Close);
+}
+
 void Tessary::onADUpdate(const QString& text)
 {
     Q_UNUSED(text);
@@ -245,17 +255,19 @@ void Tessary::onPickupNum()
 
 // ---- segments ----
 
-void Tessary::appendSegment(const QString& segment)
+void Tessary::appendSegments(const QStringList& segments)
 {
     NumberList numbers;
-    numbers.reserve(10000);
-    NumberList::Code base;
-    if (segment.size() == 7 && NumberList::plainCode(segment + QStringLiteral("0000"), base)) {
-        for (int i = 0; i < 10000; ++i)
-            numbers.appendCode(base + NumberList::Code(i));
-    } else {
-        for (int i = 0; i < 10000; ++i)
-            numbers.append(segment + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+    numbers.reserve(qsizetype(segments.size()) * 10000);
+    for (const QString& segment : segments) {
+        NumberList::Code base;
+        if (segment.size() == 7 && NumberList::plainCode(segment + QStringLiteral("0000"), base)) {
+            for (int i = 0; i < 10000; ++i)
+                numbers.appendCode(base + NumberList::Code(i));
+        } else {
+            for (int i = 0; i < 10000; ++i)
+                numbers.append(segment + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+        }
     }
     m_lists.append(Which::Source, numbers);
 }
@@ -269,12 +281,24 @@ void Tessary::setSegment()
         return;
     // Behind any running request, so that request cannot undo it.
     m_queue->submit([this, segment] {
-        appendSegment(segment);
+        appendSegments({segment});
         reflash(1);
     });
 }
 
-void Tessary::ImportSegment() {}
+void Tessary::ImportSegment()
+{
+    auto dialog = std::make_unique<ImportNum>();
+    dialog->exec();
+    QStringList segments;
+    if (dialog->getSegments(segments))
+        return;
+    dialog.reset();
+    m_queue->submit([this, segments] {
+        appendSegments(segments);
+        reflash(1);
+    });
+}
 
 void Tessary::onFileCompare() {}
 
@@ -475,12 +499,13 @@ bool Tessary::askExportPath(QString& path)
     return true;
 }
 
-void Tessary::startExport(const QString& funName, const Request& extra)
+void Tessary::startExport(const QString& funName, const Request& extra, bool checkList)
 {
-    Which which;
+    Which which = ui.radioButton->isChecked() ? Which::Source : Which::Destination;
     QString path;
     // An export this build cannot carry out yet asks for no file name.
-    if (!exportListChosen(which) || !Dispatch::knows(funName) || !askExportPath(path))
+    if ((checkList && !exportListChosen(which)) || !Dispatch::knows(funName) ||
+        !askExportPath(path))
         return;
     Request request = extra;
     request.insert(QStringLiteral("FunName"), funName);
@@ -509,6 +534,14 @@ void Tessary::onExportArea()
     Which which;
     if (!exportListChosen(which))
         return;
+    auto dialog = std::make_unique<ExportAreaDialog>();
+    dialog->exec();
+    bool byProvince = false;
+    if (dialog->getByProvince(byProvince))
+        return;
+    dialog.reset();
+    startExport(QStringLiteral("ExportByArea"),
+                Request{{QStringLiteral("bProvince"), trueFalse(byProvince)}}, false);
 }
 
 void Tessary::onExportBatch()
@@ -516,6 +549,18 @@ void Tessary::onExportBatch()
     Which which;
     if (!exportListChosen(which))
         return;
+    auto dialog = std::make_unique<ExportBatchDialog>();
+    dialog->exec();
+    QString count;
+    bool automatic = false;
+    if (dialog->getBatch(count, automatic))
+        return;
+    dialog.reset();
+    // Text that is not a number gives 0.
+    startExport(QStringLiteral("ExportByBatch"),
+                Request{{QStringLiteral("nMaxCount"), QString::number(count.toInt())},
+                        {QStringLiteral("bIsAuto"), trueFalse(automatic)}},
+                false);
 }
 
 void Tessary::onExportBySeg()
@@ -523,4 +568,11 @@ void Tessary::onExportBySeg()
     Which which;
     if (!exportListChosen(which))
         return;
+    auto dialog = std::make_unique<ExportSegDialog>();
+    dialog->exec();
+    QString length;
+    if (dialog->getPrefixLength(length))
+        return;
+    dialog.reset();
+    startExport(QStringLiteral("ExportBySeg"), Request{{QStringLiteral("nIndex"), length}}, false);
 }

@@ -74,6 +74,8 @@ public slots:
     void onFileCompare();
     void onADUpdate(const QString& text);
     void onChangeSite();
+    // A worker's error, shown on the GUI thread.
+    void onWorkerError(const QString& text);
 
 private:
     using Which = NumberLists::Which;
@@ -89,8 +91,11 @@ private:
     bool exportListChosen(Which& which);
     // Asks for the export file; false when no usable name was given.
     bool askExportPath(QString& path);
-    void startExport(const QString& funName, const Request& extra = Request());
-    void appendSegment(const QString& segment);
+    // checkList false: the caller has checked the chosen list already.
+    void startExport(const QString& funName, const Request& extra = Request(),
+                     bool checkList = true);
+    // The ten thousand numbers of each segment, in order, appended to the source list.
+    void appendSegments(const QStringList& segments);
     // Shows the criteria dialog and starts the move with its fields joined by commas.
     template <typename Dialog> void moveBy(const QString& funName, Which from);
 

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QModelIndexList>
+#include <QStringList>
+
+#include "OptionDialog.h"
+#include "SegmentDatabase.h"
+
+class NumModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QTreeView;
+class TreeModel;
+
+// Lets the user pick whole number segments: a city from the region tree lists its segments
+// from the segment database, narrowed to a carrier or a range; OK hands back those selected.
+class ImportNum : public OptionDialog
+{
+    Q_OBJECT
+public:
+    // The paths default to "sms.db" and "sms.dat" beside the program; the database path is
+    // also the connection name.
+    explicit ImportNum(QWidget* parent = nullptr,
+                       const QString& databasePath = SegmentDatabase::databasePath(),
+                       const QString& outlinePath = SegmentDatabase::outlinePath());
+    ~ImportNum() override;
+
+    // Replaces segments with the chosen ones and returns cancelled.
+    bool getSegments(QStringList& segments) const;
+
+    QTreeView* treeView;
+    QRadioButton* radioButton;   // all
+    QRadioButton* radioButton_2; // 中国移动
+    QRadioButton* radioButton_3; // 中国联通
+    QRadioButton* radioButton_4; // 中国电信
+    QRadioButton* radioButton_5; // custom range
+    QLineEdit* lineEdit;         // range start
+    QLabel* label;
+    QLineEdit* lineEdit_2; // range end
+    QLabel* label_2;
+    QTableView* tableView;
+    QLabel* label_3; // total line
+    QLabel* label_4; // selection line
+    QPushButton* pushButton;
+    QPushButton* pushButton_2;
+
+public slots:
+    void selectNums(const QModelIndex& index);
+    void onButtonSelect();
+    void onTextChanged(const QString& text);
+    void onTextChanged2(const QString& text);
+    void onSelChanged();
+    void onClicked();
+    void onCancel();
+
+private:
+    QStringList narrowed() const;
+    void showSegments(const QStringList& segments);
+    void setSelectionLine(int count);
+
+    TreeModel* m_treeModel = nullptr;
+    NumModel* m_tableModel = nullptr;
+    QString m_databasePath;
+    bool m_connected = false;
+    QStringList m_citySegments;
+    QModelIndex m_currentCity;
+    QModelIndexList m_selection;
+    QString m_rangeStart;
+    QString m_rangeEnd;
+    QStringList m_result;
+};
