@@ -15,18 +15,25 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
+#include <QItemSelection>
 #include <QLabel>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 #include "BenchInput.h"
 #include "FileDialog.h"
+#include "ImportNum.h"
+#include "SegmentDatabase.h"
 #include "Tessary.h"
 
 namespace {
@@ -320,6 +327,68 @@ void report(const char* name, const Phase& phase, long long count, long long exp
     std::fflush(stdout);
 }
 
+// 导入号段 with 500 segments of the city that has the most, into an emptied source list: the time
+// from OK to the refreshed view. Needs the generated sms.db and sms.dat beside the program.
+int importSegments(TimedApplication& app, Tessary& window)
+{
+    const QString database = SegmentDatabase::databasePath();
+    if (!QFile::exists(database)) {
+        std::printf("segments: no %s, skipped\n", qPrintable(database));
+        return 0;
+    }
+    QString city;
+    {
+        const QString connection = QStringLiteral("bench");
+        if (!SegmentDatabase::open(database, QString(), QString(), connection))
+            return 1;
+        QSqlQuery query(QSqlDatabase::database(connection));
+        if (query.exec(QStringLiteral("select city, count(*) c from smssegment group by city "
+                                      "order by c desc limit 1")) &&
+            query.next())
+            city = query.value(0).toString();
+        query.finish();
+        SegmentDatabase::close(connection);
+    }
+    constexpr int segments = 500;
+    window.onClearSNum();
+    settle(200);
+
+    double okAt = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ImportNum*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        const QAbstractItemModel* tree = dialog->treeView->model();
+        for (int p = 0; tree && p < tree->rowCount(); ++p) {
+            const QModelIndex province = tree->index(p, 0);
+            for (int c = 0; c < tree->rowCount(province); ++c) {
+                if (tree->index(c, 0, province).data().toString() == city)
+                    dialog->selectNums(tree->index(c, 0, province));
+            }
+        }
+        // The first 500 cells: fifteen rows a column.
+        QItemSelection selection;
+        for (int i = 0; i < segments; ++i) {
+            const QModelIndex cell = dialog->tableView->model()->index(i % 15, i / 15);
+            selection.select(cell, cell);
+        }
+        dialog->tableView->selectionModel()->select(selection, QItemSelectionModel::Select);
+        okAt = app.now();
+        dialog->onClicked();
+    });
+    poll.start(10);
+    window.ImportSegment();
+    // With nothing running, the segments are added and the view refreshed inside the slot.
+    const double refreshedAt = app.now();
+    const long long count = labelCount(window.form().label, QStringLiteral("当前原始号码共计"));
+    std::printf("segments: %d segments of %s, %lld numbers, OK to refreshed view %.1f ms\n"
+                "RESULT phase=segments count=%lld ok_to_view_ms=%.1f\n",
+                segments, qPrintable(city), count, refreshedAt - okAt, count, refreshedAt - okAt);
+    return count == segments * 10000LL ? 0 : 1;
+}
+
 int runWindow(TimedApplication& app, long long expected, const QString& path)
 {
     const QString sourceLead = QStringLiteral("当前原始号码共计");
@@ -404,7 +473,9 @@ int runWindow(TimedApplication& app, long long expected, const QString& path)
     std::printf("both lists held: %lld numbers, %.1f MB above the empty window, %.1f bytes per "
                 "number\nRESULT phase=held numbers=%lld held_mb=%.1f bytes_per_number=%.1f\n",
                 2 * expected, heldMb, perNumber, 2 * expected, heldMb, perNumber);
-    return count == expected ? 0 : 1;
+    if (count != expected)
+        return 1;
+    return importSegments(app, window);
 }
 
 int usage()
