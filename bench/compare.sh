@@ -5,13 +5,17 @@
 # whether both sides produced the same numbers. A missed target is printed with its figure and
 # marked MISSED; the exit status is non-zero only when a command fails.
 #
-#   bench/compare.sh               # ten million numbers, about four minutes on two cores
-#   N=100000 bench/compare.sh      # a quick check of the whole path
+#   bench/compare.sh                      # ten million numbers, about six minutes on two cores
+#   N=100000 bench/compare.sh             # a quick check of the whole path
+#   N=100000 ONLY=exports bench/compare.sh  # only the four exports
 #
 # BUILD_DIR chooses the build folder (default: <repo>/build-bench). N is the list's size; the
 # filter file has N/10 lines and the running text about 200 MB per ten million. RUNS (default
-# 3) is how often each command runs; the table shows the median wall time and the largest peak. Installs
-# ripgrep, time and openssl through apt-get when they are missing.
+# 3) is how often each command runs; the table shows the median wall time and the largest peak.
+# EXPORTS=0 leaves out the exports (by city, carrier, repeat count and prefix), which write up to
+# 290,000 files a run; ONLY=exports runs nothing else. Installs ripgrep, time, openssl, and for
+# the exports sqlite3 and python3-phonenumbers (the segment database's source), through apt-get
+# when they are missing.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,21 +23,53 @@ build=${BUILD_DIR:-$repo/build-bench}
 n=${N:-10000000}
 # Each command runs this many times; the table shows the median wall time.
 runs=${RUNS:-3}
+only=${ONLY:-}
+exports=${EXPORTS:-1}
 
 if ! [[ "$n" =~ ^[0-9]+$ ]] || [ "$n" -lt 100 ]; then
     echo "N must be a whole number of at least 100" >&2
     exit 2
 fi
+if [ -n "$only" ] && [ "$only" != exports ]; then
+    echo "ONLY must be empty or exports" >&2
+    exit 2
+fi
+if [ "$exports" != 0 ] && [ "$exports" != 1 ]; then
+    echo "EXPORTS must be 0 or 1" >&2
+    exit 2
+fi
+if [ "$only" = exports ] && [ "$exports" = 0 ]; then
+    echo "ONLY=exports with EXPORTS=0 leaves nothing to run" >&2
+    exit 2
+fi
+run_exports=false
+if [ "$exports" = 1 ]; then
+    run_exports=true
+fi
+run_others=true
+if [ "$only" = exports ]; then
+    run_others=false
+fi
 
 # --- Setup -----------------------------------------------------------------------------------
 
 # Only what the comparison runs: rg is the extraction peer, /usr/bin/time measures peak
-# memory, openssl makes the fixed random stream shuf needs to be reproducible.
+# memory, openssl makes the fixed random stream shuf needs to be reproducible, sqlite3 dumps the
+# segment table for the city export's peer, and the build makes that table from
+# python3-phonenumbers.
 install_missing() {
     local missing=()
-    command -v rg >/dev/null || missing+=(ripgrep)
+    if $run_others; then
+        command -v rg >/dev/null || missing+=(ripgrep)
+    fi
     [ -x /usr/bin/time ] || missing+=(time)
     command -v openssl >/dev/null || missing+=(openssl)
+    if $run_exports; then
+        command -v sqlite3 >/dev/null || missing+=(sqlite3)
+        # The build reads Debian's package, whichever python3 comes first on the PATH.
+        dpkg-query -W -f '${Status}' python3-phonenumbers 2>/dev/null | grep -q ' installed$' ||
+            missing+=(python3-phonenumbers)
+    fi
     if [ ${#missing[@]} -gt 0 ]; then
         echo "installing missing packages: ${missing[*]}"
         local sudo=""
@@ -47,11 +83,20 @@ install_missing() {
 }
 
 build_tools() {
-    echo "building tessary-cli and bench_import (Release) in $build ..."
+    local wanted=(tessary-cli bench_import)
+    if $run_exports; then
+        wanted+=(segment_data)
+    fi
+    echo "building ${wanted[*]} (Release) in $build ..."
     cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" --target tessary-cli bench_import -j"$(nproc)" >/dev/null
+    cmake --build "$build" --target "${wanted[@]}" -j"$(nproc)" >/dev/null
     cli="$build/bin/tessary-cli"
     bench="$build/bin/bench_import"
+    database="$build/bin/sms.db"
+    if $run_exports && ! [ -s "$database" ]; then
+        echo "the build made no segment database $database" >&2
+        exit 1
+    fi
 }
 
 install_missing
@@ -101,7 +146,12 @@ generate_inputs() {
     lines="$work/list.txt"
     filter="$work/filter.txt"
     text="$work/text.txt"
-    echo "generating $n numbers, $filter_count filter lines and text with $text_numbers numbers ..."
+    if $run_others; then
+        echo "generating $n numbers, $filter_count filter lines and text with $text_numbers" \
+            "numbers ..."
+    else
+        echo "generating $n numbers ..."
+    fi
 
     "$bench" generate-lines "$((distinct + fresh))" "$work/all.txt" >/dev/null
     head -n "$distinct" "$work/all.txt" >"$work/distinct.txt"
@@ -110,12 +160,17 @@ generate_inputs() {
         >"$work/repeats.txt"
     cat "$work/distinct.txt" "$work/repeats.txt" |
         shuf --random-source=<(random_source list) >"$lines"
+    rm -f "$work/all.txt" "$work/distinct.txt" "$work/repeats.txt"
+    # The exports need only the list.
+    if ! $run_others; then
+        rm -f "$work/fresh.txt"
+        return
+    fi
 
     shuf -n "$drawn" --random-source=<(random_source drawn) "$lines" >"$work/drawn.txt"
     cat "$work/drawn.txt" "$work/fresh.txt" |
         shuf --random-source=<(random_source filter) >"$filter"
-    rm -f "$work/all.txt" "$work/distinct.txt" "$work/fresh.txt" "$work/repeats.txt" \
-        "$work/drawn.txt"
+    rm -f "$work/fresh.txt" "$work/drawn.txt"
 
     "$bench" generate-text "$text_numbers" "$text" >/dev/null
 
@@ -133,10 +188,15 @@ median() {
 
 # repeat_timed OUT CMD...: CMD timed $runs times; sets wall to the median wall time and peak
 # to the largest peak. A shared machine moves single timings by a third from run to run.
+# Set by the exports: the folder emptied (untimed) before every run, see empty_folder.
+fresh_folder=
 repeat_timed() {
     local out=$1 walls=() peaks=() i
     shift
     for ((i = 0; i < runs; i++)); do
+        if [ -n "$fresh_folder" ]; then
+            empty_folder "$fresh_folder"
+        fi
         timed "$out" "$@"
         walls+=("$wall")
         peaks+=("$peak")
@@ -145,16 +205,30 @@ repeat_timed() {
     peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n 1)
 }
 
-# run_ours OUT ARGS...: tessary-cli ARGS -o OUT, timed. timed() lets exit status 1 pass (grep's
-# "no match"), but for tessary-cli 1 is an I/O error, so the wrapper turns any failure into 3.
+# empty_folder DIR: DIR made empty, and everything written so far flushed to the disk, so
+# neither side's run pays for the write-back of the files the run before it wrote.
+empty_folder() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    sync
+}
+
+# run_cli ARGS...: tessary-cli ARGS with its stdout to a scratch file, timed. timed() lets exit
+# status 1 pass (grep's "no match"), but for tessary-cli 1 is an I/O error, so the wrapper turns
+# any failure into 3.
+run_cli() {
+    repeat_timed "$work/ours.stdout" sh -c \
+        '"$@" || { s=$?; echo "tessary-cli exited with status $s" >&2; exit 3; }' \
+        sh "$cli" "$@"
+    ours_wall=$wall
+    ours_peak=$peak
+}
+
+# run_ours OUT ARGS...: tessary-cli ARGS -o OUT, timed.
 run_ours() {
     local out=$1
     shift
-    repeat_timed "$work/ours.stdout" sh -c \
-        '"$@" || { s=$?; echo "tessary-cli exited with status $s" >&2; exit 3; }' \
-        sh "$cli" "$@" -o "$out"
-    ours_wall=$wall
-    ours_peak=$peak
+    run_cli "$@" -o "$out"
 }
 
 # run_peer OUT CMD...: the peer command with its stdout to OUT, timed.
@@ -223,7 +297,6 @@ run_jobs() {
     local count filter_label ours_out="$work/ours.out" peer_out="$work/peer.out"
     count=$(count_label "$n")
     filter_label=$(count_label "$((n / 10))")
-    local sort_peak_ours sort_peak_peer
 
     echo "sort ..."
     run_ours "$ours_out" sort "$lines"
@@ -280,23 +353,179 @@ run_jobs() {
     fi
     score "digit-mask move $count" "grep -c" "$ours_wall" "$peer_wall" "$ours_peak" \
         "$peer_peak" "$same" 1
-
-    score "peak memory, sort $count" "sort" - - "$sort_peak_ours" "$sort_peak_peer" - 0.4 \
-        "$(ratio "$sort_peak_ours" "$sort_peak_peer")"
     rm -f "$ours_out" "$peer_out"
+}
+
+# The sort row's peak memory as a row of its own, last, below the exports.
+score_sort_peak() {
+    score "peak memory, sort $(count_label "$n")" "sort" - - "$sort_peak_ours" \
+        "$sort_peak_peer" - 0.4 "$(ratio "$sort_peak_ours" "$sort_peak_peer")"
+}
+
+# --- Exports ---------------------------------------------------------------------------------
+
+# export_manifest DIR [SED]: a line "key<TAB>size<TAB>name" for every non-empty file in DIR, in
+# byte order of the key. The key is the name without "_COUNT条.txt" (a peer's names have none),
+# then rewritten by the sed script SED. An empty result is no file for tessary-cli but an
+# empty one for grep.
+export_manifest() {
+    find "$1" -maxdepth 1 -type f ! -empty -printf '%f\t%s\n' |
+        LC_ALL=C awk -F '\t' -v OFS='\t' '
+            { key = $1; sub(/_[0-9]+条\.txt$/, "", key); print key, $2, $1 }' |
+        sed "${2:-}" | LC_ALL=C sort -t $'\t' -k1,1
+}
+
+# concatenated DIR MANIFEST: the files MANIFEST names, one after the other in its order; a few
+# processes for any number of files.
+concatenated() {
+    cut -f 3 "$2" | (cd "$1" && xargs -r -d '\n' cat)
+}
+
+# same_files OURS PEER [SED]: yes when for every file of ours the peer wrote one under the same
+# key (its name rewritten by SED) with the same bytes, and no other, and the count in each of
+# our names is its number of lines. The keys and sizes pin each file's place in the one stream
+# both sides are compared as.
+same_files() {
+    local ours=$1 peer=$2 rename=${3:-} files peer_files wrong
+    local mine="$work/ours.manifest" theirs="$work/peer.manifest"
+    export_manifest "$ours" >"$mine"
+    export_manifest "$peer" "$rename" >"$theirs"
+    files=$(wc -l <"$mine")
+    peer_files=$(wc -l <"$theirs")
+    if ! cmp -s <(cut -f 1 "$mine") <(cut -f 1 "$theirs"); then
+        echo "NO (ours $files, peer $peer_files files, other names)"
+        return
+    fi
+    if ! cmp -s <(cut -f 1,2 "$mine") <(cut -f 1,2 "$theirs"); then
+        echo "NO (other sizes, $files files)"
+        return
+    fi
+    if ! cmp -s <(concatenated "$ours" "$mine") <(concatenated "$peer" "$theirs"); then
+        echo "NO (other bytes, $files files)"
+        return
+    fi
+    # One awk per batch of names rather than wc -l, which is ten times slower on 290,000 files.
+    wrong=$(cut -f 3 "$mine" | (cd "$ours" && LC_ALL=C xargs -r -d '\n' awk '
+        function check() { c = name; sub(/条\.txt$/, "", c); sub(/.*_/, "", c); if (c != lines) w++ }
+        FNR == 1 && NR > 1 { check() }
+        { name = FILENAME; lines = FNR }
+        END { if (NR) check(); print w + 0 }') | awk '{ w += $1 } END { print w + 0 }')
+    if [ "$wrong" != 0 ]; then
+        echo "NO ($wrong of $files names with another count)"
+        return
+    fi
+    echo "yes ($files files)"
+}
+
+# check_room: the list and both sides' files of the prefix export (a block of 4 KB and an inode
+# each, up to 290,000 files a side), with a margin, must fit into the scratch folder's disk.
+check_room() {
+    local files=$((n < 290000 ? n : 290000))
+    local list_kb=$(($(stat -c %s "$lines") / 1024))
+    local need_kb=$((3 * list_kb + 2 * files * 4 + 512 * 1024))
+    local need_inodes=$((2 * files + 1000))
+    local free_kb free_inodes
+    read -r free_kb free_inodes < <(df --output=avail,iavail "$work" | tail -n 1)
+    if [ "$free_kb" -lt "$need_kb" ] || { [ "$free_inodes" != - ] &&
+        [ "$free_inodes" -lt "$need_inodes" ]; }; then
+        echo "the exports need $((need_kb / 1024)) MB and $need_inodes inodes free in $work;" \
+            "there are $((free_kb / 1024)) MB and $free_inodes" >&2
+        exit 1
+    fi
+}
+
+# run_export JOB PEER TARGET KIND NAME OPTIONS... -- PEER_CMD...: tessary-cli export KIND
+# --to OURS/NAME OPTIONS LIST against PEER_CMD writing into $peer_dir, each into a folder
+# emptied before every run, then compared file by file (see same_files, with $rename).
+run_export() {
+    local job=$1 peer=$2 target=$3 kind=$4 name=$5 options=()
+    shift 5
+    while [ "$1" != -- ]; do
+        options+=("$1")
+        shift
+    done
+    shift
+    echo "export by $kind ..."
+    fresh_folder=$ours_dir
+    run_cli export "$kind" --to "$ours_dir/$name" "${options[@]}" "$lines"
+    fresh_folder=$peer_dir
+    run_peer "$work/peer.stdout" "$@"
+    fresh_folder=
+    score "$job" "$peer" "$ours_wall" "$peer_wall" "$ours_peak" "$peer_peak" \
+        "$(same_files "$ours_dir" "$peer_dir" "$rename")" "$target"
+    rm -rf "$ours_dir" "$peer_dir"
+}
+
+# The four exports on the list. Every peer runs with LC_ALL=C like the filter's awk, keeps the
+# list's CRs (awk and grep pass them through) and is timed as one process tree with sh -c.
+run_exports_jobs() {
+    local count
+    count=$(count_label "$n")
+    ours_dir="$work/exports/ours"
+    peer_dir="$work/exports/peer"
+    rename=
+    check_room
+
+    # The segment table dumped and loaded by the peer in the same timed command, as tessary-cli
+    # reads it from the database; a segment the table lacks goes to 其他 on both sides.
+    local city_awk='NR == FNR { city[$1] = $2; next }
+        { k = substr($0, 1, 7); print > (dir "/x-" ((k in city) ? city[k] : "其他")) }'
+    run_export "export city $count" "sqlite+awk" 0.2 city x --database "$database" -- \
+        env LC_ALL=C sh -c 'sqlite3 -separator "$1" "$2" "select num, city from smssegment" \
+            >"$3" && awk -F "$1" -v dir="$4" "$5" "$3" "$6"' \
+        sh $'\t' "$database" "$work/segments.tsv" "$peer_dir" "$city_awk" "$lines"
+    rm -f "$work/segments.tsv"
+
+    # One grep pass a carrier, each into its file; grep's 1 ("nothing matched") is a result.
+    run_export "export carrier $count" "grep -E x3" 0.5 carrier c -- \
+        env LC_ALL=C sh -c 'list=$1; shift
+            while [ $# -gt 0 ]; do
+                grep -E "$1" "$list" >"$2" || [ $? = 1 ] || exit 2
+                shift 2
+            done' \
+        sh "$lines" \
+        '^(13[4-9]|15[012789]|18[2378]|147)' "$peer_dir/c_移动号码" \
+        '^(13[012]|15[56]|18[56]|145)' "$peer_dir/c_联通号码" \
+        '^(133|153|18[09])' "$peer_dir/c_电信号码"
+
+    # uniq -c counts; the peer's r-K is our r-重复K次.
+    rename='s/^r-\([0-9]*\)\t/r-重复\1次\t/'
+    run_export "export repeat $count" "uniq -c" 0.2 repeat r -- \
+        env LC_ALL=C sh -c 'sort "$1" | uniq -c | awk -v dir="$2" "$3"' \
+        sh "$lines" "$peer_dir" '{ print $2 > (dir "/r-" $1) }'
+    rename=
+
+    # Up to 290,000 files: no awk keeps that many open (mawk stops at the open-file limit, gawk
+    # searches its list of open files for every line), so a stable sort on the prefix comes
+    # first and awk writes each file in one go, in list order like tessary-cli.
+    run_export "export prefix7 $count" "sort+awk" 0.5 prefix p --digits 7 -- \
+        env LC_ALL=C sh -c 'sort -s -k 1.1,1.7 "$1" | awk -v dir="$2" "$3"' \
+        sh "$lines" "$peer_dir" \
+        '{ p = substr($0, 1, 7); if (p != last) { close(f); f = dir "/p-" p; last = p } print > f }'
+    rm -rf "$work/exports"
 }
 
 # --- Report ----------------------------------------------------------------------------------
 
 print_machine() {
-    local model mem_gb
+    local model mem_gb peers inputs
     model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
     mem_gb=$(awk '/^MemTotal:/ { printf "%.1f", $2 / 1048576 }' /proc/meminfo)
     echo "machine: $(nproc) cores, ${model:-unknown CPU}, $mem_gb GB memory"
-    echo "peers:   $(sort --version | sed -n 1p)," \
-        "$awk_name, $(rg --version | sed -n 1p), $(grep --version | sed -n 1p)"
-    echo "inputs:  list $n lines ($(megabytes "$lines") MB, CR LF), filter $((n / 10)) lines" \
-        "($(megabytes "$filter") MB), text $text_mb MB with $text_numbers numbers (GBK)"
+    peers="$(sort --version | sed -n 1p), $awk_name"
+    inputs="list $n lines ($(megabytes "$lines") MB, CR LF)"
+    if $run_others; then
+        peers+=", $(rg --version | sed -n 1p)"
+        inputs+=", filter $((n / 10)) lines ($(megabytes "$filter") MB), text $text_mb MB with"
+        inputs+=" $text_numbers numbers (GBK)"
+    fi
+    peers+=", $(grep --version | sed -n 1p)"
+    if $run_exports; then
+        peers+=", sqlite3 $(sqlite3 --version | cut -d ' ' -f 1)"
+        inputs+=", segment database $(megabytes "$database") MB"
+    fi
+    echo "peers:   $peers"
+    echo "inputs:  $inputs"
 }
 
 print_table() {
@@ -310,9 +539,10 @@ print_table() {
     echo "ours s / peer s: median wall-clock time of $runs runs of the whole process, start to exit;"
     echo "ratio: ours/peer"
     echo "(of the peak memory on the last row); target: the ratio to reach; MB: peak memory"
-    echo "(maximum resident set size). Same result: identical bytes (sort, de-duplicate, filter,"
-    echo "extract), the same lines in another order (shuffle), or the number of lines moved"
-    echo "against grep's count (digit-mask move)."
+    echo "(maximum resident set size; of a pipeline, its largest process). Same result: identical"
+    echo "bytes (sort, de-duplicate, filter, extract), the same lines in another order (shuffle),"
+    echo "the number of lines moved against grep's count (digit-mask move), or the same files"
+    echo "under the same names with identical bytes and the right count in our names (exports)."
     echo
     echo "summary: $met of $targets targets met, ${#missed[@]} missed," \
         "${#unmeasured[@]} too fast to measure"
@@ -333,8 +563,16 @@ print_table() {
 
 awk_name=$(basename "$(readlink -f "$(command -v awk)")")
 generate_inputs
-text_mb=$(megabytes "$text")
-run_jobs
+if $run_others; then
+    text_mb=$(megabytes "$text")
+    run_jobs
+fi
+if $run_exports; then
+    run_exports_jobs
+fi
+if $run_others; then
+    score_sort_peak
+fi
 echo
 print_machine
 echo

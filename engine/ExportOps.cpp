@@ -228,8 +228,49 @@ int prefixLength(const QString& nIndex)
     return ok ? length : 0;
 }
 
+namespace {
+
+// Prefixes of up to seven digits of a list without side entries: counted in a table over every
+// possible prefix, whose ascending walk is also the names' order, then placed in one array.
+// Hundreds of thousands of prefixes cost no more than a few.
+void exportByShortPrefix(const NumberList& list, const QString& path, int nIndex,
+                         ExportOps::Written& written)
+{
+    const Code divisor = powersOfTen[plainLength - nIndex];
+    const size_t keys = size_t(powersOfTen[nIndex]);
+    const Code* codes = list.codes();
+    const size_t n = size_t(list.size());
+    std::vector<quint32> start(keys + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        ++start[size_t(codes[i] / divisor) + 1];
+    for (size_t k = 1; k <= keys; ++k)
+        start[k] += start[k - 1];
+    NumberList::Codes grouped(n);
+    {
+        std::vector<quint32> next(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i)
+            grouped[next[size_t(codes[i] / divisor)]++] = codes[i];
+    }
+    char digits[plainLength];
+    const QString head = path + QLatin1Char('-');
+    for (size_t k = 0; k < keys; ++k) {
+        if (start[k] == start[k + 1])
+            continue;
+        NumberList::formatPlain(Code(k) * divisor, digits);
+        const NumberList part = list.withCodes(
+            NumberList::Codes(grouped.begin() + start[k], grouped.begin() + start[k + 1]));
+        save(part, head + QString::fromLatin1(digits, nIndex), written);
+    }
+}
+
+} // namespace
+
 void exportBySeg(const NumberList& list, const QString& path, int nIndex, Written& written)
 {
+    if (nIndex > 0 && nIndex <= 7 && !list.hasSideEntries()) {
+        exportByShortPrefix(list, path, nIndex, written);
+        return;
+    }
     Groups groups(list);
     const bool whole = nIndex < 0 || nIndex >= plainLength;
     const Code divisor = whole ? 1 : powersOfTen[plainLength - nIndex];

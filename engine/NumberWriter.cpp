@@ -8,16 +8,26 @@ namespace {
 constexpr std::size_t blockSize = 1 << 20;
 }
 
-NumberWriter::NumberWriter(Sink sink, bool crlf)
-    : m_sink(std::move(sink)), m_crlf(crlf), m_buffer(blockSize)
+NumberWriter::NumberWriter(Sink sink, bool crlf) : m_sink(std::move(sink)), m_crlf(crlf) {}
+
+bool NumberWriter::reserve(std::size_t size)
 {
+    if (m_used + size <= m_capacity)
+        return true;
+    if (!flush())
+        return false;
+    if (size > m_capacity) {
+        m_buffer.reset(new char[size]);
+        m_capacity = size;
+    }
+    return true;
 }
 
 bool NumberWriter::flush()
 {
     if (m_used == 0)
         return true;
-    const bool ok = m_sink(m_buffer.data(), m_used);
+    const bool ok = m_sink(m_buffer.get(), m_used);
     m_used = 0;
     return ok;
 }
@@ -27,12 +37,17 @@ bool NumberWriter::write(const NumberList& list)
     const NumberList::Code* codes = list.codes();
     const int n = list.size();
     const std::size_t lineEnd = m_crlf ? 2 : 1;
+    if (m_capacity == 0) {
+        const std::size_t want = std::size_t(n) * (NumberList::plainLength + 2) + 64;
+        m_capacity = want < blockSize ? want : blockSize;
+        m_buffer.reset(new char[m_capacity]);
+    }
     for (int i = 0; i < n; ++i) {
         const NumberList::Code code = codes[i];
         if (NumberList::isPlain(code)) {
-            if (m_used + NumberList::plainLength + 2 > m_buffer.size() && !flush())
+            if (!reserve(NumberList::plainLength + 2))
                 return false;
-            char* w = m_buffer.data() + m_used;
+            char* w = m_buffer.get() + m_used;
             NumberList::formatPlain(code, w);
             w[NumberList::plainLength] = m_crlf ? '\r' : '\n';
             w[NumberList::plainLength + 1] = '\n';
@@ -44,11 +59,9 @@ bool NumberWriter::write(const NumberList& list)
         const QByteArray text = Gbk::encode(list.sideText(code) +
                                             (m_crlf ? QLatin1String("\r\n") : QLatin1String("\n")));
         const std::size_t need = std::size_t(text.size());
-        if (m_used + need > m_buffer.size() && !flush())
+        if (!reserve(need))
             return false;
-        if (need > m_buffer.size())
-            m_buffer.resize(need);
-        std::memcpy(m_buffer.data() + m_used, text.constData(), need);
+        std::memcpy(m_buffer.get() + m_used, text.constData(), need);
         m_used += need;
     }
     return flush();

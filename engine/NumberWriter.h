@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -30,8 +31,14 @@ public:
 private:
     bool flush();
 
+    // Room for size bytes more, flushing first when needed.
+    bool reserve(std::size_t size);
+
     Sink m_sink;
     bool m_crlf;
-    std::vector<char> m_buffer;
+    // Not zero-filled, and only as large as the output needs: an export by prefix writes
+    // hundreds of thousands of small files.
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
     std::size_t m_used = 0;
 };
