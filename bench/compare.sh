@@ -197,6 +197,9 @@ repeat_timed() {
         if [ -n "$fresh_folder" ]; then
             empty_folder "$fresh_folder"
         fi
+        # Whatever the last command or the input generation left to write back to disk would
+        # otherwise slow down whoever runs next.
+        sync
         timed "$out" "$@"
         walls+=("$wall")
         peaks+=("$peak")

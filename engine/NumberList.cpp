@@ -4,19 +4,21 @@
 
 namespace {
 
-// Two digits at a time: formatting millions of numbers is most of an export's work.
-struct DigitPairs
+// Four digits at a time: formatting millions of numbers is most of an export's work.
+struct DigitQuads
 {
-    char pairs[200];
-    constexpr DigitPairs() : pairs()
+    char quads[40000];
+    constexpr DigitQuads() : quads()
     {
-        for (int i = 0; i < 100; ++i) {
-            pairs[2 * i] = char('0' + i / 10);
-            pairs[2 * i + 1] = char('0' + i % 10);
+        for (int i = 0; i < 10000; ++i) {
+            quads[4 * i] = char('0' + i / 1000);
+            quads[4 * i + 1] = char('0' + i / 100 % 10);
+            quads[4 * i + 2] = char('0' + i / 10 % 10);
+            quads[4 * i + 3] = char('0' + i % 10);
         }
     }
 };
-constexpr DigitPairs digitPairs;
+constexpr DigitQuads digitQuads;
 
 constexpr NumberList::Code plainLimit = 100000000000ULL; // 10^11
 
@@ -327,16 +329,12 @@ bool NumberList::plainCode(QStringView text, Code& code)
 void NumberList::formatPlain(Code code, char* out)
 {
     Q_ASSERT(code < plainLimit);
-    // Three leading digits, then eight in pairs.
-    auto high = unsigned(code / 100000000u);
-    auto low = std::uint32_t(code % 100000000u);
-    out[0] = char('0' + high / 100);
-    std::memcpy(out + 1, digitPairs.pairs + 2 * (high % 100), 2);
-    const std::uint32_t a = low / 10000, b = low % 10000;
-    std::memcpy(out + 3, digitPairs.pairs + 2 * (a / 100), 2);
-    std::memcpy(out + 5, digitPairs.pairs + 2 * (a % 100), 2);
-    std::memcpy(out + 7, digitPairs.pairs + 2 * (b / 100), 2);
-    std::memcpy(out + 9, digitPairs.pairs + 2 * (b % 100), 2);
+    // Three leading digits, then two groups of four.
+    const auto high = unsigned(code / 100000000u);
+    const auto low = std::uint32_t(code % 100000000u);
+    std::memcpy(out, digitQuads.quads + 4 * high + 1, 3);
+    std::memcpy(out + 3, digitQuads.quads + 4 * (low / 10000), 4);
+    std::memcpy(out + 7, digitQuads.quads + 4 * (low % 10000), 4);
 }
 
 QString NumberList::plainText(Code code)
