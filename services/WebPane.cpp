@@ -13,6 +13,7 @@ WebPane::WebPane(QWidget* parent) : QWidget(parent), m_view(new QWebView(this))
     settings->setAttribute(QWebSettings::JavascriptEnabled, false);
     settings->setAttribute(QWebSettings::PluginsEnabled, false);
     settings->setAttribute(QWebSettings::JavaEnabled, false);
+    connect(m_view, &QWebView::loadFinished, this, &WebPane::loadFinished);
 }
 
 void WebPane::load(const QUrl& url)

@@ -17,6 +17,9 @@ public:
     void setHtml(const QString& html, const QUrl& baseUrl = QUrl());
     QUrl url() const;
 
+signals:
+    void loadFinished(bool ok);
+
 private:
     QWebView* m_view;
 };

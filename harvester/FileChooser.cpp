@@ -1,0 +1,67 @@
+#include "FileChooser.h"
+
+#include <QFileDialog>
+
+namespace {
+
+struct Preset
+{
+    bool armed = false;
+    QString name;
+    QString caption;
+    QString filter;
+};
+
+Preset& preset()
+{
+    static Preset p;
+    return p;
+}
+
+// Records what the dialog would show; true, with the preset name, when a test armed one.
+bool takePreset(const QString& caption, const QString& filter, QString& name)
+{
+    Preset& p = preset();
+    p.caption = caption;
+    p.filter = filter;
+    const bool armed = p.armed;
+    p.armed = false;
+    name = p.name;
+    return armed;
+}
+
+} // namespace
+
+QString FileChooser::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                     const QString& filter)
+{
+    QString name;
+    return takePreset(caption, filter, name)
+               ? name
+               : QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString FileChooser::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                     const QString& filter)
+{
+    QString name;
+    return takePreset(caption, filter, name)
+               ? name
+               : QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+void FileChooser::setNextFileName(const QString& name)
+{
+    preset().armed = true;
+    preset().name = name;
+}
+
+QString FileChooser::lastCaption()
+{
+    return preset().caption;
+}
+
+QString FileChooser::lastFilter()
+{
+    return preset().filter;
+}

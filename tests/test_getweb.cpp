@@ -1,0 +1,320 @@
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "Gbk.h"
+#include "GetWeb.h"
+#include "UrlStore.h"
+
+namespace {
+
+// "中文" in GBK is D6 D0 CE C4.
+const QByteArray gbkPage =
+    QByteArray("<html>hello ") + QByteArray("\xD6\xD0\xCE\xC4") + " world</html>";
+const QString decodedPage = QStringLiteral("<html>hello 中文 world</html>");
+
+bool sendAll(int fd, const QByteArray& bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd, bytes.constData() + sent,
+                               static_cast<std::size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+QByteArray headers(const QByteArray& status, qsizetype contentLength,
+                   const QByteArray& extra = QByteArray())
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(contentLength) +
+           "\r\nConnection: close\r\n" + extra + "\r\n";
+}
+
+// A one-connection-at-a-time HTTP server on 127.0.0.1 at a port the kernel picks, run on a
+// thread of its own. Each path has its own behaviour; every request line is recorded.
+class LoopbackServer
+{
+public:
+    LoopbackServer()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_fd, 8) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+
+    ~LoopbackServer()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+    bool listening() const { return m_port != 0; }
+    QString url(const char* path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path));
+    }
+    QStringList requests() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+    int requestCount(const QString& line) const { return requests().count(line); }
+    // Set once the stalling response has sent its headers.
+    bool stalling() const { return m_stalling; }
+
+private:
+    void serve()
+    {
+        while (!m_done) {
+            pollfd waiting{m_fd, POLLIN, 0};
+            if (poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int client = accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            answer(client);
+            close(client);
+        }
+    }
+
+    void answer(int client)
+    {
+        QByteArray request;
+        char buffer[1024];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return;
+            request.append(buffer, static_cast<int>(n));
+        }
+        const QByteArray line = request.left(request.indexOf("\r\n"));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests.append(QString::fromLatin1(line));
+        }
+        const QByteArray path = line.split(' ').value(1);
+
+        if (path == "/page") {
+            // The first character's two bytes travel in separate writes, apart in time, so the
+            // client sees them in separate chunks.
+            const int split = gbkPage.indexOf('\xD6') + 1;
+            sendAll(client, headers("200 OK", gbkPage.size()) + gbkPage.left(split));
+            QThread::msleep(200);
+            sendAll(client, gbkPage.mid(split));
+        } else if (path == "/short") {
+            const QByteArray body("0123456789");
+            sendAll(client, headers("200 OK", body.size()) + body);
+        } else if (path == "/loop") {
+            const QByteArray body("redirecting to the same place again");
+            sendAll(client, headers("302 Found", body.size(), "Location: /loop\r\n") + body);
+        } else if (path == "/big") {
+            const QByteArray body(GetWeb::maxBodyBytes + 100000, 'x');
+            sendAll(client, headers("200 OK", body.size()) + body);
+        } else if (path == "/stall") {
+            sendAll(client, headers("200 OK", 1000));
+            m_stalling = true;
+            // Never finishes the body; gives up only when the test ends (or after 20 s, so a
+            // fetcher that cannot be stopped fails the test instead of hanging it).
+            QElapsedTimer timer;
+            timer.start();
+            while (!m_done && timer.elapsed() < 20000)
+                QThread::msleep(20);
+        } else {
+            // "/nN" answers a body naming its path.
+            const QByteArray body = "the page at " + path;
+            sendAll(client, headers("200 OK", body.size()) + body);
+        }
+    }
+
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_stalling{false};
+    mutable std::mutex m_mutex;
+    QStringList m_requests;
+};
+
+QString requestLine(const char* path)
+{
+    return QStringLiteral("GET %1 HTTP/1.1").arg(QLatin1String(path));
+}
+
+} // namespace
+
+class TestGetWeb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void downloadsAndDecodesSplitCharacter();
+    void bodyCutAtCap();
+    void redirectLoopEnds();
+    void fetchesQueueInOrderAndStores();
+    void shortBodyNotStored();
+    void stopDuringStalledTransfer();
+    void addUrlAfterStopDropped();
+
+private:
+    // The stored pages, read through a store of the test's own.
+    QMap<QString, QString> storedPages();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_storePath;
+    GetWebPtr m_fetcher;
+};
+
+void TestGetWeb::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_storePath = m_dir->filePath(QStringLiteral("Crawler.db"));
+}
+
+void TestGetWeb::cleanup()
+{
+    // A failed test must not leave a running fetcher behind.
+    if (m_fetcher) {
+        m_fetcher->stop();
+        if (m_fetcher->isAlive())
+            m_fetcher->getThreadControl().join();
+        m_fetcher = nullptr;
+    }
+    m_dir.reset();
+}
+
+QMap<QString, QString> TestGetWeb::storedPages()
+{
+    UrlStore store(m_storePath);
+    if (!store.open())
+        return {};
+    return store.getUnparsedPages();
+}
+
+void TestGetWeb::downloadsAndDecodesSplitCharacter()
+{
+    LoopbackServer server;
+    QVERIFY(server.listening());
+    QCOMPARE(GetWeb::downloadPage(server.url("/page")), decodedPage);
+}
+
+void TestGetWeb::bodyCutAtCap()
+{
+    LoopbackServer server;
+    QVERIFY(server.listening());
+    const QString text = GetWeb::downloadPage(server.url("/big"));
+    QCOMPARE(text.size(), int(GetWeb::maxBodyBytes));
+    QVERIFY(text.count(QLatin1Char('x')) == text.size());
+}
+
+void TestGetWeb::redirectLoopEnds()
+{
+    LoopbackServer server;
+    QVERIFY(server.listening());
+    // Returning at all is the point; the redirect bodies are not the page.
+    const QString text = GetWeb::downloadPage(server.url("/loop"));
+    const int followed = server.requestCount(requestLine("/loop"));
+    QVERIFY2(followed > 1 && followed <= 21, qPrintable(QString::number(followed)));
+    QVERIFY(!text.contains(QLatin1String("redirecting")));
+}
+
+void TestGetWeb::fetchesQueueInOrderAndStores()
+{
+    LoopbackServer server;
+    QVERIFY(server.listening());
+    m_fetcher = new GetWeb(m_storePath);
+    // Queued before the thread runs, so all of them wait in the queue together.
+    m_fetcher->addUrl(server.url("/n1"));
+    m_fetcher->addUrl(server.url("/page"));
+    m_fetcher->addUrl(server.url("/n3"));
+    m_fetcher->addUrl(server.url("/n2"));
+    m_fetcher->start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(storedPages().size(), 4, 10000);
+    QCOMPARE(server.requests(), QStringList({requestLine("/n1"), requestLine("/page"),
+                                             requestLine("/n3"), requestLine("/n2")}));
+    const QMap<QString, QString> pages = storedPages();
+    QCOMPARE(pages.value(server.url("/n1")), QStringLiteral("the page at /n1"));
+    QCOMPARE(pages.value(server.url("/n2")), QStringLiteral("the page at /n2"));
+    QCOMPARE(pages.value(server.url("/n3")), QStringLiteral("the page at /n3"));
+    QCOMPARE(pages.value(server.url("/page")), decodedPage);
+}
+
+void TestGetWeb::shortBodyNotStored()
+{
+    LoopbackServer server;
+    QVERIFY(server.listening());
+    m_fetcher = new GetWeb(m_storePath);
+    m_fetcher->start();
+    // A redirect loop before it must not hold up the queue either.
+    m_fetcher->addUrl(server.url("/short"));
+    m_fetcher->addUrl(server.url("/loop"));
+    m_fetcher->addUrl(server.url("/n1"));
+
+    // The queue runs in order: once /n1 is stored, the others have been dealt with.
+    QTRY_VERIFY_WITH_TIMEOUT(storedPages().contains(server.url("/n1")), 10000);
+    QCOMPARE(server.requestCount(requestLine("/short")), 1);
+    QCOMPARE(storedPages().keys(), QStringList({server.url("/n1")}));
+}
+
+void TestGetWeb::stopDuringStalledTransfer()
+{
+    LoopbackServer server;
+    QVERIFY(server.listening());
+    m_fetcher = new GetWeb(m_storePath);
+    m_fetcher->start();
+    m_fetcher->addUrl(server.url("/stall"));
+    QTRY_VERIFY_WITH_TIMEOUT(server.stalling(), 10000);
+
+    QElapsedTimer timer;
+    timer.start();
+    m_fetcher->stop();
+    // Bounds, not measurements: without the abort the transfer would wait for the server's 20 s.
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    m_fetcher->getThreadControl().join();
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(storedPages().isEmpty());
+}
+
+void TestGetWeb::addUrlAfterStopDropped()
+{
+    LoopbackServer server;
+    QVERIFY(server.listening());
+    m_fetcher = new GetWeb(m_storePath);
+    m_fetcher->stop();
+    m_fetcher->addUrl(server.url("/n1"));
+    m_fetcher->start();
+    m_fetcher->getThreadControl().join();
+    QVERIFY(server.requests().isEmpty());
+    QVERIFY(storedPages().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestGetWeb)
+#include "test_getweb.moc"
