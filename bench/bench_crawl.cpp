@@ -3,8 +3,11 @@
 // per 100 ms cycle), requests per page, and peak memory. Never run by CTest: see bench/README.md.
 //
 //   bench_crawl crawl N      crawl a site of N pages and report
+//   bench_crawl window N     the same through the harvester window (QT_QPA_PLATFORM=offscreen),
+//                            reporting the longest time the GUI thread did not answer
 //   bench_crawl serve N      only serve the site (for wget), printing its start address
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,11 +22,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QLoggingCategory>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "DownLoadHtml.h"
+#include "SearchNum.h"
 
 namespace {
 
@@ -148,10 +156,56 @@ int crawl(QCoreApplication& app, int pages)
     return examined == pages ? 0 : 1;
 }
 
+// The window's crawl with a 5 ms heartbeat on the GUI thread: the longest gap between beats is
+// the longest the window did not answer while pages arrived.
+int crawlInWindow(QApplication& app, int pages)
+{
+    Site site(pages);
+    QTemporaryDir dir;
+    SearchNum window(nullptr, dir.path() + "/Crawler.db");
+    window.show();
+    window.form().radioButton->setChecked(true);
+    window.form().lineEdit_2->setText(site.start());
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastBeat = Clock::now();
+    double longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longestGap =
+            std::max(longestGap, std::chrono::duration<double, std::milli>(now - lastBeat).count());
+        lastBeat = now;
+    });
+    long examined = 0;
+    const Clock::time_point start = Clock::now();
+    window.onStart();
+    QObject::connect(window.crawler(), &DownLoadHtml::loadUrl, &app, [&] {
+        if (++examined == pages)
+            app.quit();
+    });
+    heartbeat.start(5);
+    lastBeat = Clock::now();
+    app.exec();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    window.onStop();
+    std::printf("window, pages %d: examined %ld in %.1f s, longest GUI-thread gap %.1f ms, "
+                "peak %.1f MB\n",
+                pages, examined, seconds, longestGap, peakMegabytes());
+    std::printf("RESULT window pages=%d gap_ms=%.1f peak_mb=%.1f\n", pages, longestGap,
+                peakMegabytes());
+    return examined == pages ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "window") == 0) {
+        QApplication app(argc, argv);
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        return crawlInWindow(app, std::atoi(argv[2]));
+    }
     QCoreApplication app(argc, argv);
     // The coordinator notes every page on the debug output.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));

@@ -20,6 +20,7 @@ cmake --build "$build" --target bench_crawl -j"$(nproc)" >/dev/null
 bench="$build/bin/bench_crawl"
 
 work=$(mktemp -d)
+mkdir -m 700 "$work/runtime"
 server=""
 cleanup() {
     [ -n "$server" ] && kill "$server" 2>/dev/null || true
@@ -30,6 +31,8 @@ trap cleanup EXIT
 for n in $sizes; do
     echo "== $n pages"
     "$bench" crawl "$n" | sed -n 's/^pages/  Kestrawl: pages/p'
+    XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen "$bench" window "$n" |
+        sed -n 's/^window/  window:   /p'
 
     # The same site for wget, which is not paced: a reference, not a target.
     "$bench" serve "$n" >"$work/address" &

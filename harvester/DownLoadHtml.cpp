@@ -92,8 +92,13 @@ void DownLoadHtml::run()
         // examines what has been stored.
         if (!m_pending.isEmpty()) {
             m_current = (m_current + 1) % fetcherCount;
-            for (int handed = 0; handed < fetcherCount && !m_pending.isEmpty(); ++handed)
-                m_fetchers[size_t(m_current)]->addUrl(m_pending.takeFirst());
+            QStringList batch;
+            while (batch.size() < fetcherCount && !m_pending.isEmpty())
+                batch.append(m_pending.takeFirst());
+            for (const QString& url : qAsConst(batch))
+                m_fetchers[size_t(m_current)]->addUrl(url);
+            if (m_handOut)
+                m_handOut(m_current, batch);
         }
         const QMap<QString, QString> pages = store.getUnparsedPages();
         for (auto it = pages.cbegin(); it != pages.cend(); ++it) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
 
     static constexpr int fetcherCount = 5;
 
+    // Called on the coordinator's thread with each batch handed to a fetcher (its index and the
+    // addresses); for tests and benchmarks that watch the hand-out. Set before start().
+    using HandOut = std::function<void(int fetcher, const QStringList& urls)>;
+    void setHandOutObserver(const HandOut& observer) { m_handOut = observer; }
+
 signals:
     void updateLogText(QString strLog);
     void loadUrl(QString str);
@@ -63,4 +69,5 @@ private:
     int m_mode = 1;
     PageParser::Site m_site;
     QStringList m_keywords;
+    HandOut m_handOut;
 };

@@ -47,7 +47,6 @@ SearchNum::SearchNum(QWidget* parent, const QString& storePath, const SearchPage
     ui.setupUi(this);
     ui.listView->setModel(m_numbers);
 
-    connect(ui.webView, &WebPane::loadFinished, this, &SearchNum::finishLoading);
     connect(ui.pushButton_2, &QPushButton::clicked, this, &SearchNum::onLoadUrl);
     connect(ui.pushButton, &QPushButton::clicked, this, &SearchNum::onCopyNum);
     connect(ui.pushButton_3, &QPushButton::clicked, this, &SearchNum::onSave);

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -114,6 +115,7 @@ private slots:
     void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false")); }
     void wholeSiteOncePerPage();
     void keywordAddresses();
+    void handOutInTurnsOfFive();
     void unopenableStoreEndsAtOnce();
 };
 
@@ -163,6 +165,40 @@ void TestDownLoadHtml::keywordAddresses()
     QVERIFY(baidu.first().startsWith("http://127.0.0.1:1/s?wd=%CA%D6%BB%FA&pn=0"));
     QVERIFY(baidu.last().endsWith("&pn=750"));
     QVERIFY(google.first().startsWith("http://127.0.0.1:1/search?q=%CA%D6%BB%FA&start=0"));
+}
+
+void TestDownLoadHtml::handOutInTurnsOfFive()
+{
+    // One keyword: 152 addresses, nowhere to fetch them from.
+    QTemporaryDir dir;
+    DownLoadHtml crawl(nullptr, dir.path() + "/Crawler.db",
+                       SearchPages::Hosts{"127.0.0.1:1", "127.0.0.1:1"});
+    std::mutex mutex;
+    QList<QPair<int, QStringList>> batches;
+    crawl.setHandOutObserver([&](int fetcher, const QStringList& urls) {
+        std::lock_guard<std::mutex> lock(mutex);
+        batches.append({fetcher, urls});
+    });
+    crawl.setKeywords({"x"});
+    const QStringList all = crawl.baiduPageUrls() + crawl.googlePageUrls();
+    crawl.start();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return batches.size() == 31;
+        }(),
+        20000);
+    crawl.stop();
+    QVERIFY(crawl.wait(5000));
+    // Five a cycle to one fetcher, the first to index 1, then in turn; the last two alone; all
+    // in order, each once.
+    QStringList handed;
+    for (int i = 0; i < batches.size(); ++i) {
+        QCOMPARE(batches[i].first, (i + 1) % DownLoadHtml::fetcherCount);
+        QCOMPARE(batches[i].second.size(), i < 30 ? 5 : 2);
+        handed += batches[i].second;
+    }
+    QCOMPARE(handed, all);
 }
 
 void TestDownLoadHtml::unopenableStoreEndsAtOnce()
