@@ -189,7 +189,7 @@ int crawlInWindow(QApplication& app, int pages)
     app.exec();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     window.onStop();
-    std::printf("window, pages %d: examined %ld in %.1f s, longest GUI-thread gap %.1f ms, "
+    std::printf("window: pages %d: examined %ld in %.1f s, longest GUI-thread gap %.1f ms, "
                 "peak %.1f MB\n",
                 pages, examined, seconds, longestGap, peakMegabytes());
     std::printf("RESULT window pages=%d gap_ms=%.1f peak_mb=%.1f\n", pages, longestGap,

@@ -32,7 +32,7 @@ for n in $sizes; do
     echo "== $n pages"
     "$bench" crawl "$n" | sed -n 's/^pages/  Kestrawl: pages/p'
     XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen "$bench" window "$n" |
-        sed -n 's/^window/  window:   /p'
+        sed -n 's/^window: /  window:   /p'
 
     # The same site for wget, which is not paced: a reference, not a target.
     "$bench" serve "$n" >"$work/address" &
