@@ -47,6 +47,10 @@ SearchNum::SearchNum(QWidget* parent, const QString& storePath, const SearchPage
     ui.setupUi(this);
     ui.listView->setModel(m_numbers);
 
+    // Queued: the view reports a finished load from inside its own loading, where changing
+    // the address box re-entered the view and crashed it.
+    connect(ui.webView, &WebPane::loadFinished, this, &SearchNum::finishLoading,
+            Qt::QueuedConnection);
     connect(ui.pushButton_2, &QPushButton::clicked, this, &SearchNum::onLoadUrl);
     connect(ui.pushButton, &QPushButton::clicked, this, &SearchNum::onCopyNum);
     connect(ui.pushButton_3, &QPushButton::clicked, this, &SearchNum::onSave);

@@ -1,5 +1,7 @@
 #include "UrlStore.h"
 
+#include <QThread>
+
 #include <atomic>
 
 #include <QCoreApplication>
@@ -44,6 +46,19 @@ UrlStore::~UrlStore()
 }
 
 bool UrlStore::open()
+{
+    // When a crawl starts, six connections open the file at once and the coordinator empties
+    // it; switching to WAL needs the file to itself and fails at once rather than waiting, so
+    // a failed open is tried again a few times.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (tryOpen())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool UrlStore::tryOpen()
 {
     close();
     {

@@ -41,6 +41,8 @@ public:
     bool storePage(const QString& url, const QString& content);
 
 private:
+    bool tryOpen();
+
     // The open connection, or an invalid one when open() failed or was never called.
     QSqlDatabase database() const;
 

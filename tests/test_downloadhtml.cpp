@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -72,6 +73,9 @@ private:
             const int client = accept(m_fd, nullptr, nullptr);
             if (client < 0)
                 continue;
+            // A client that never sends its request must not hold the server up.
+            timeval patience{5, 0};
+            setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
             QByteArray request;
             char buffer[2048];
             while (!request.contains("\r\n\r\n")) {
