@@ -8,20 +8,13 @@
 //   bench_crawl serve N      only serve the site (for wget), printing its start address
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,90 +25,31 @@
 #include <QTimer>
 
 #include "DownLoadHtml.h"
+#include "LoopbackSite.h"
 #include "SearchNum.h"
 
 namespace {
 
 // Every page links to the next ten and back to the first, and carries two numbers.
-class Site
+QByteArray sitePage(int n, int pages)
 {
-public:
-    explicit Site(int pages) : m_pages(pages)
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_fd, 128);
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        for (int i = 0; i < 4; ++i)
-            m_threads.emplace_back([this] { serve(); });
-    }
-    ~Site()
-    {
-        m_quit = true;
-        for (std::thread& t : m_threads)
-            t.join();
-        close(m_fd);
-    }
-    QString start() const { return QStringLiteral("http://127.0.0.1:%1/p0.html").arg(m_port); }
-    long requests() const { return m_requests.load(); }
+    QByteArray body = "<html><body><p>" + QByteArray::number(13800000000LL + n) + " " +
+                      QByteArray::number(18900000000LL + n) + "</p>";
+    for (int i = n + 1; i <= n + 10 && i < pages; ++i)
+        body += "<a href=\"p" + QByteArray::number(i) + ".html\">next</a> ";
+    body += "<a href=\"/p0.html#top\">home</a></body></html>";
+    return body;
+}
 
-private:
-    QByteArray page(int n) const
+// Four threads, so the server never paces the crawl.
+struct Site : LoopbackSite
+{
+    explicit Site(int pages)
+        : LoopbackSite(
+              pages, [pages](int n) { return sitePage(n, pages); }, 4)
     {
-        QByteArray body = "<html><body><p>" + QByteArray::number(13800000000LL + n) + " " +
-                          QByteArray::number(18900000000LL + n) + "</p>";
-        for (int i = n + 1; i <= n + 10 && i < m_pages; ++i)
-            body += "<a href=\"p" + QByteArray::number(i) + ".html\">next</a> ";
-        body += "<a href=\"/p0.html#top\">home</a></body></html>";
-        return body;
     }
-
-    void serve()
-    {
-        while (!m_quit) {
-            pollfd waiting{m_fd, POLLIN, 0};
-            if (poll(&waiting, 1, 50) <= 0)
-                continue;
-            const int client = accept(m_fd, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            // A client that never sends its request must not hold the server up.
-            timeval patience{5, 0};
-            setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-            QByteArray request;
-            char buffer[2048];
-            while (!request.contains("\r\n\r\n")) {
-                const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, int(n));
-            }
-            ++m_requests;
-            const QByteArray path = request.mid(4, request.indexOf(' ', 4) - 4);
-            int n = -1;
-            if (path.startsWith("/p") && path.endsWith(".html"))
-                n = path.mid(2, path.size() - 7).toInt();
-            const QByteArray body = n >= 0 && n < m_pages ? page(n) : QByteArray("missing page");
-            const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
-                                     "Content-Length: " +
-                                     QByteArray::number(body.size()) +
-                                     "\r\nConnection: close\r\n\r\n" + body;
-            send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
-            close(client);
-        }
-    }
-
-    int m_pages;
-    int m_fd = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_quit{false};
-    std::atomic<long> m_requests{0};
-    std::vector<std::thread> m_threads;
+    QString start() const { return address(0); }
 };
 
 double peakMegabytes()

@@ -1,13 +1,4 @@
-#include <atomic>
 #include <mutex>
-#include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -16,96 +7,24 @@
 
 #include "DownLoadHtml.h"
 #include "FileHelpers.h"
+#include "LoopbackSite.h"
 
 namespace {
 
-// A small site on 127.0.0.1: every page links to every other, to itself and to itself with
-// fragments, plus an image, a mailto and another host; each page shows one number.
-class FixtureSite
+// Every page links to every other, to itself and to itself with fragments, plus an image, a
+// mailto and another host; each page shows one number.
+QByteArray fixturePage(int n, int pages)
 {
-public:
-    explicit FixtureSite(int pages) : m_pages(pages)
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_fd, 64);
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~FixtureSite()
-    {
-        m_quit = true;
-        m_thread.join();
-        close(m_fd);
-    }
-
-    QString address(int page) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/p%2.html").arg(m_port).arg(page);
-    }
-    int requests() const { return m_requests.load(); }
-
-private:
-    QByteArray page(int n) const
-    {
-        QByteArray body = "<html><body>号码 " + QByteArray::number(13800000000LL + n) + "\n";
-        for (int i = 0; i < m_pages; ++i)
-            body += "<a href=\"p" + QByteArray::number(i) + ".html\">" + QByteArray::number(i) +
-                    "</a> <a href=\"/p" + QByteArray::number(i) + ".html#s" +
-                    QByteArray::number(n) + "\">again</a>\n";
-        body += "<a href=\"#top\">top</a><a href=\"logo.gif\">x</a>"
-                "<a href=\"mailto:a@b.c\">m</a><a href=\"http://other.example/\">o</a>"
-                "</body></html>";
-        return body;
-    }
-
-    void serve()
-    {
-        while (!m_quit) {
-            pollfd waiting{m_fd, POLLIN, 0};
-            if (poll(&waiting, 1, 50) <= 0)
-                continue;
-            const int client = accept(m_fd, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            // A client that never sends its request must not hold the server up.
-            timeval patience{5, 0};
-            setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-            QByteArray request;
-            char buffer[2048];
-            while (!request.contains("\r\n\r\n")) {
-                const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, int(n));
-            }
-            ++m_requests;
-            const QByteArray path = request.mid(4, request.indexOf(' ', 4) - 4);
-            int n = -1;
-            if (path.startsWith("/p") && path.endsWith(".html"))
-                n = path.mid(2, path.size() - 7).toInt();
-            const QByteArray body = n >= 0 && n < m_pages ? page(n) : QByteArray("missing");
-            const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
-                                     "Content-Length: " +
-                                     QByteArray::number(body.size()) +
-                                     "\r\nConnection: close\r\n\r\n" + body;
-            send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
-            close(client);
-        }
-    }
-
-    int m_pages;
-    int m_fd = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_quit{false};
-    std::atomic<int> m_requests{0};
-    std::thread m_thread;
-};
+    QByteArray body = "<html><body>号码 " + QByteArray::number(13800000000LL + n) + "\n";
+    for (int i = 0; i < pages; ++i)
+        body += "<a href=\"p" + QByteArray::number(i) + ".html\">" + QByteArray::number(i) +
+                "</a> <a href=\"/p" + QByteArray::number(i) + ".html#s" + QByteArray::number(n) +
+                "\">again</a>\n";
+    body += "<a href=\"#top\">top</a><a href=\"logo.gif\">x</a>"
+            "<a href=\"mailto:a@b.c\">m</a><a href=\"http://other.example/\">o</a>"
+            "</body></html>";
+    return body;
+}
 
 } // namespace
 
@@ -127,7 +46,7 @@ void TestDownLoadHtml::wholeSiteOncePerPage()
 {
     QTemporaryDir dir;
     const int pages = 12;
-    FixtureSite site(pages);
+    LoopbackSite site(pages, [pages](int n) { return fixturePage(n, pages); });
     DownLoadHtml crawl(nullptr, dir.path() + "/Crawler.db");
     QStringList examined;
     QStringList numbers;

@@ -1,0 +1,101 @@
+#pragma once
+
+// A site of numbered pages /p0.html, /p1.html, ... on 127.0.0.1 at a free port, served by
+// threads of its own, for the harvester's tests and benchmark. Header only: both link nothing
+// else of it.
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QString>
+
+class LoopbackSite
+{
+public:
+    // page(n) is the body of page n; any other path answers "missing page".
+    using Page = std::function<QByteArray(int n)>;
+
+    LoopbackSite(int pages, Page page, int threads = 1) : m_pages(pages), m_page(std::move(page))
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_fd, 128);
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { serve(); });
+    }
+    ~LoopbackSite()
+    {
+        m_quit = true;
+        for (std::thread& t : m_threads)
+            t.join();
+        close(m_fd);
+    }
+    LoopbackSite(const LoopbackSite&) = delete;
+    LoopbackSite& operator=(const LoopbackSite&) = delete;
+
+    QString address(int page) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/p%2.html").arg(m_port).arg(page);
+    }
+    long requests() const { return m_requests.load(); }
+
+private:
+    void serve()
+    {
+        while (!m_quit) {
+            pollfd waiting{m_fd, POLLIN, 0};
+            if (poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int client = accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            // A client that never sends its request must not hold the server up.
+            timeval patience{5, 0};
+            setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+            QByteArray request;
+            char buffer[2048];
+            while (!request.contains("\r\n\r\n")) {
+                const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, int(n));
+            }
+            ++m_requests;
+            const QByteArray path = request.mid(4, request.indexOf(' ', 4) - 4);
+            int n = -1;
+            if (path.startsWith("/p") && path.endsWith(".html"))
+                n = path.mid(2, path.size() - 7).toInt();
+            const QByteArray body = n >= 0 && n < m_pages ? m_page(n) : QByteArray("missing page");
+            const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                     "Content-Length: " +
+                                     QByteArray::number(body.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + body;
+            send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+            close(client);
+        }
+    }
+
+    int m_pages;
+    Page m_page;
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_quit{false};
+    std::atomic<long> m_requests{0};
+    std::vector<std::thread> m_threads;
+};
