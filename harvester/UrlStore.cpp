@@ -78,7 +78,12 @@ bool UrlStore::tryOpen()
                  query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) &&
                  query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS UrlList (url text, "
                                            "Content text, isParse integer default 0, "
-                                           "Mobile text)"));
+                                           "Mobile text)")) &&
+                 // Every cycle reads the unexamined pages and marks each one examined by its
+                 // url; without this both scan every stored page, and a long crawl slows down
+                 // as the store grows.
+                 query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS UrlListUnparsed ON "
+                                           "UrlList (isParse, url)"));
         }
         if (ok)
             return true;

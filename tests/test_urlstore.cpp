@@ -261,8 +261,9 @@ void TestUrlStore::clearEmpties()
     QVERIFY(store.clearUrlList());
     QVERIFY(readRows(m_path).isEmpty());
     QVERIFY(store.getUnparsedPages().isEmpty());
-    // Compacted, not just emptied: the pages are gone from the database and from the disk.
-    QVERIFY(pageCount(m_path) <= 2);
+    // Compacted, not just emptied: the pages are gone from the database and from the disk. What
+    // is left is the schema and the empty table and index.
+    QVERIFY(pageCount(m_path) <= 3);
     QVERIFY(onDisk(m_path) < full / 4);
     // The store keeps working after the compaction.
     QVERIFY(store.storePage("http://h/new", kBody));
