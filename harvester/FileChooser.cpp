@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "SaveDialog.h"
+
 namespace {
 
 struct Preset
@@ -45,9 +47,7 @@ QString FileChooser::getSaveFileName(QWidget* parent, const QString& caption, co
                                      const QString& filter)
 {
     QString name;
-    return takePreset(caption, filter, name)
-               ? name
-               : QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return takePreset(caption, filter, name) ? name : SaveDialog::ask(parent, caption, dir, filter);
 }
 
 void FileChooser::setNextFileName(const QString& name)

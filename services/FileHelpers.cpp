@@ -1,6 +1,7 @@
 #include "FileHelpers.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace FileHelpers {
 
@@ -32,6 +33,12 @@ bool writeWholeFile(const QString& path, const QByteArray& content)
         return false;
     // Buffered data may only fail to reach the disk here (disk full, quota).
     return file.flush();
+}
+
+QString filterSuffix(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;*?()]+)"));
+    return pattern.match(filter).captured(1);
 }
 
 } // namespace FileHelpers

@@ -137,6 +137,8 @@ private slots:
     void writeWholeFileRoundTrip();
     void chineseFileName();
 
+    void filterSuffix_data();
+    void filterSuffix();
     void gbkRoundTrip_data();
     void gbkRoundTrip();
 
@@ -274,6 +276,27 @@ void TestServices::chineseFileName()
     QByteArray readBack;
     QVERIFY(FileHelpers::readWholeFile(name, readBack));
     QCOMPARE(readBack, content);
+}
+
+void TestServices::filterSuffix_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("text files") << "Txt Files(*.txt)"
+                                << "txt";
+    QTest::newRow("first of several") << "Number files (*.txt *.csv);;All (*)"
+                                      << "txt";
+    QTest::newRow("any file") << "All files (*)"
+                              << "";
+    QTest::newRow("no filter") << ""
+                               << "";
+}
+
+void TestServices::filterSuffix()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    QCOMPARE(FileHelpers::filterSuffix(filter), suffix);
 }
 
 void TestServices::gbkRoundTrip_data()

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include "SaveDialog.h"
+
 namespace {
 struct Preset
 {
@@ -42,7 +44,17 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, con
 {
     bool presetUsed = false;
     const QString name = answer(caption, filter, presetUsed);
-    return presetUsed ? name : QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return presetUsed ? name : SaveDialog::ask(parent, caption, dir, filter);
+}
+
+QString FileDialog::getExistingDirectory(QWidget* parent, const QString& caption,
+                                         const QString& dir)
+{
+    bool presetUsed = false;
+    const QString name = answer(caption, QString(), presetUsed);
+    return presetUsed
+               ? name
+               : QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
 }
 
 QString FileDialog::desktopDir()

@@ -13,6 +13,10 @@ public:
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter = QString());
 
+    // A folder chooser showing folders only.
+    static QString getExistingDirectory(QWidget* parent, const QString& caption,
+                                        const QString& dir);
+
     // The folder file choosers open in: the user's desktop.
     static QString desktopDir();
 
