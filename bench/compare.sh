@@ -8,12 +8,14 @@
 #   bench/compare.sh                      # ten million numbers, about six minutes on two cores
 #   N=100000 bench/compare.sh             # a quick check of the whole path
 #   N=100000 ONLY=exports bench/compare.sh  # only the four exports
+#   ONLY=files bench/compare.sh           # only the file compare and merge
 #
 # BUILD_DIR chooses the build folder (default: <repo>/build-bench). N is the list's size; the
 # filter file has N/10 lines and the running text about 200 MB per ten million. RUNS (default
 # 3) is how often each command runs; the table shows the median wall time and the largest peak.
 # EXPORTS=0 leaves out the exports (by city, carrier, repeat count and prefix), which write up to
-# 290,000 files a run; ONLY=exports runs nothing else. Installs ripgrep, time, openssl, and for
+# 290,000 files a run; ONLY=exports runs nothing else, ONLY=files only the compare of two files
+# and the merge of ten. Installs ripgrep, time, openssl, and for
 # the exports sqlite3 and python3-phonenumbers (the segment database's source), through apt-get
 # when they are missing.
 set -euo pipefail
@@ -30,8 +32,8 @@ if ! [[ "$n" =~ ^[0-9]+$ ]] || [ "$n" -lt 100 ]; then
     echo "N must be a whole number of at least 100" >&2
     exit 2
 fi
-if [ -n "$only" ] && [ "$only" != exports ]; then
-    echo "ONLY must be empty or exports" >&2
+if [ -n "$only" ] && [ "$only" != exports ] && [ "$only" != files ]; then
+    echo "ONLY must be empty, exports or files" >&2
     exit 2
 fi
 if [ "$exports" != 0 ] && [ "$exports" != 1 ]; then
@@ -47,8 +49,13 @@ if [ "$exports" = 1 ]; then
     run_exports=true
 fi
 run_others=true
+run_files=true
 if [ "$only" = exports ]; then
     run_others=false
+    run_files=false
+elif [ "$only" = files ]; then
+    run_others=false
+    run_exports=false
 fi
 
 # --- Setup -----------------------------------------------------------------------------------
@@ -359,6 +366,69 @@ run_jobs() {
     rm -f "$ours_out" "$peer_out"
 }
 
+# --- Compare and merge files -----------------------------------------------------------------
+
+# Compare: the list against a file of the same size sharing half of it (half drawn from the
+# list, half numbers it does not hold), as "导出两个文件", against two sorts and two comm runs.
+# Merge: the list cut into ten files, as "整合文件", against sort | uniq -c and an awk split by
+# count (the repeated numbers then stably sorted by count, as the merge orders them).
+run_files_jobs() {
+    local count half=$((n / 2)) distinct=$((n * 9 / 10)) tenth=$((n / 10))
+    local ours_dir="$work/files/ours" peer_dir="$work/files/peer" aux="$work/aux.txt" i
+    count=$(count_label "$n")
+    echo "generating the auxiliary file and ten pieces of the list ..."
+    "$bench" generate-lines "$((distinct + half))" "$work/all2.txt" >/dev/null
+    tail -n "$half" "$work/all2.txt" >"$work/fresh2.txt"
+    shuf -n "$half" --random-source=<(random_source aux) "$lines" >"$work/drawn2.txt"
+    cat "$work/drawn2.txt" "$work/fresh2.txt" | shuf --random-source=<(random_source aux2) >"$aux"
+    rm -f "$work/all2.txt" "$work/fresh2.txt" "$work/drawn2.txt"
+    mkdir -p "$work/pieces"
+    split -d -a 1 -n l/10 "$lines" "$work/pieces/part"
+    local pieces=("$work"/pieces/part*)
+
+    echo "compare two files ..."
+    fresh_folder=$ours_dir
+    run_cli compare "$lines" "$aux" --to "$ours_dir"
+    fresh_folder=$peer_dir
+    run_peer "$work/peer.stdout" env LC_ALL=C sh -c \
+        'sort "$1" >"$3/a" && sort "$2" >"$3/b" && comm -12 "$3/a" "$3/b" >"$3/same" &&
+         comm -23 "$3/a" "$3/b" >"$3/different" && rm "$3/a" "$3/b"' sh "$lines" "$aux" "$peer_dir"
+    fresh_folder=
+    local same
+    same=$(same_bytes "$ours_dir/list-相同号码文件.txt" "$peer_dir/same")
+    if [[ "$same" == yes* ]]; then
+        same=$(same_bytes "$ours_dir/list-不同号码文件.txt" "$peer_dir/different")
+        same="${same% lines)}, $(wc -l <"$ours_dir/list-相同号码文件.txt") same)"
+    fi
+    score "compare 2 x $count" "sort+comm" "$ours_wall" "$peer_wall" "$ours_peak" "$peer_peak" \
+        "$same" 0.2
+    rm -rf "$ours_dir" "$peer_dir"
+
+    echo "merge ten files ..."
+    fresh_folder=$ours_dir
+    run_cli merge "${pieces[@]}" --to "$ours_dir"
+    fresh_folder=$peer_dir
+    run_peer "$work/peer.stdout" env LC_ALL=C sh -c 'dir=$1; shift
+        sort "$@" | uniq -c | awk -v dir="$dir" "{ print \$2 > (dir \"/union\")
+            if (\$1 == 1) print \$2 > (dir \"/once\"); else print \$1, \$2 > (dir \"/counted\") }" &&
+        touch "$dir/counted" "$dir/once" "$dir/union" &&
+        sort -s -n -k1,1 "$dir/counted" | cut -d " " -f 2 >"$dir/repeated" && rm "$dir/counted"' \
+        sh "$peer_dir" "${pieces[@]}"
+    fresh_folder=
+    same=yes
+    for i in "文件并集.txt union" "只出现过一次数据.txt once" "至少重复一次号码文件.txt repeated"; do
+        if ! cmp -s "$ours_dir/${i% *}" "$peer_dir/${i#* }"; then
+            same="NO (${i#* } differs)"
+        fi
+    done
+    if [ "$same" = yes ]; then
+        same="yes ($(wc -l <"$ours_dir/文件并集.txt") union lines)"
+    fi
+    score "merge 10 x $(count_label "$tenth")" "uniq -c+awk" "$ours_wall" "$peer_wall" \
+        "$ours_peak" "$peer_peak" "$same" 0.2
+    rm -rf "$work/files" "$work/pieces" "$aux"
+}
+
 # The sort row's peak memory as a row of its own, last, below the exports.
 score_sort_peak() {
     score "peak memory, sort $(count_label "$n")" "sort" - - "$sort_peak_ours" \
@@ -545,7 +615,8 @@ print_table() {
     echo "(maximum resident set size; of a pipeline, its largest process). Same result: identical"
     echo "bytes (sort, de-duplicate, filter, extract), the same lines in another order (shuffle),"
     echo "the number of lines moved against grep's count (digit-mask move), or the same files"
-    echo "under the same names with identical bytes and the right count in our names (exports)."
+    echo "under the same names with identical bytes and the right count in our names (exports),"
+    echo "or identical bytes in each result file (compare, merge)."
     echo
     echo "summary: $met of $targets targets met, ${#missed[@]} missed," \
         "${#unmeasured[@]} too fast to measure"
@@ -569,6 +640,9 @@ generate_inputs
 if $run_others; then
     text_mb=$(megabytes "$text")
     run_jobs
+fi
+if $run_files; then
+    run_files_jobs
 fi
 if $run_exports; then
     run_exports_jobs

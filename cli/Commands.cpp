@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
 
 #include "CommandLine.h"
+#include "CompareOps.h"
 #include "ExportOps.h"
 #include "ListOps.h"
 #include "MoveOps.h"
@@ -34,6 +37,8 @@ struct Command
     std::vector<CommandLine::Option> options;
     const char* optionHelp;
     std::function<int(const CommandLine&)> run;
+    // Reads the named files and writes files named by the command: no standard input, no -o.
+    bool namesFiles = false;
 };
 
 const char* const commonOptionHelp =
@@ -341,6 +346,100 @@ int segments(const CommandLine& args)
     return storeOutput(list, args);
 }
 
+QString localPath(const std::string& name)
+{
+    return QFileInfo(QString::fromLocal8Bit(name.c_str())).absoluteFilePath();
+}
+
+std::string local(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+// Prints each file's name as it is written; reports what could not be written. The exit status.
+int finishFiles(const CompareOps::Report& report)
+{
+    std::fflush(stdout);
+    if (!report.folderFailed.isEmpty())
+        return ioError(local(report.folderFailed) + ": cannot create the folder");
+    for (const QString& file : report.failed)
+        ioError(local(file) + ": cannot write");
+    return report.failed.isEmpty() ? 0 : 1;
+}
+
+CompareOps::Report printingReport()
+{
+    CompareOps::Report report;
+    report.written = [](const QString& path) {
+        std::printf("%s\n", path.toLocal8Bit().constData());
+    };
+    return report;
+}
+
+bool readable(const QString& path)
+{
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+}
+
+// compare and split3: MAIN AUX --to DIR.
+template <bool (*op)(const QString&, const QString&, const QString&, CompareOps::Report&,
+                     const std::atomic<bool>*)>
+int twoFiles(const CommandLine& args, const char* name)
+{
+    const std::vector<std::string>& operands = args.operands();
+    if (operands.size() < 2)
+        return usageError("missing file operand", name);
+    if (operands.size() > 2)
+        return usageError("extra operand '" + operands[2] + "'", name);
+    if (!args.has("to"))
+        return usageError("missing --to DIR", name);
+    const QString main = localPath(operands[0]);
+    const QString aux = localPath(operands[1]);
+    // As in the window, nothing is written unless both files can be read.
+    for (const QString& file : {main, aux}) {
+        if (!readable(file))
+            return ioError(local(file) + ": cannot read");
+    }
+    CompareOps::Report report = printingReport();
+    if (!op(main, aux, localPath(args.value("to")), report, nullptr))
+        return ioError(local(main) + ", " + local(aux) + ": cannot read");
+    return finishFiles(report);
+}
+
+int compareFiles(const CommandLine& args)
+{
+    return twoFiles<CompareOps::export2File>(args, "compare");
+}
+
+int split3(const CommandLine& args)
+{
+    return twoFiles<CompareOps::export3File>(args, "split3");
+}
+
+int merge(const CommandLine& args)
+{
+    if (args.operands().empty())
+        return usageError("missing file operand", "merge");
+    if (!args.has("to"))
+        return usageError("missing --to DIR", "merge");
+    QStringList files;
+    bool skipped = false;
+    for (const std::string& operand : args.operands()) {
+        const QString file = localPath(operand);
+        // The merge skips a file it cannot read; the exit status still tells.
+        if (!readable(file)) {
+            ioError(local(file) + ": cannot read, skipped");
+            skipped = true;
+        }
+        files.append(file);
+    }
+    CompareOps::Report report = printingReport();
+    CompareOps::zhengHe(files, localPath(args.value("to")), report);
+    const int status = finishFiles(report);
+    return status != 0 ? status : (skipped ? 1 : 0);
+}
+
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> table = {
@@ -439,6 +538,38 @@ const std::vector<Command>& commands()
          "      --expand            the numbers of the segments, not the segments\n"
          "      --database=FILE     the segment database (default: sms.db beside the program)\n",
          segments},
+        {"compare",
+         "compare two number files",
+         "MAIN AUX --to DIR",
+         "Write the numbers of MAIN that AUX also holds to DIR/MAIN-相同号码文件.txt and the\n"
+         "others to DIR/MAIN-不同号码文件.txt (MAIN without its extension), sorted, and print\n"
+         "their names: \"导出两个文件\" of \"文件对比\". A number MAIN holds twice and AUX once\n"
+         "goes to each file once. An empty result is written as one empty line.\n",
+         {{"to", 0, true}},
+         "      --to=DIR            the output folder (made when missing)\n",
+         compareFiles,
+         true},
+        {"split3",
+         "split two number files three ways",
+         "MAIN AUX --to DIR",
+         "Write the numbers MAIN and AUX share to DIR/文件交集, and each file's other numbers\n"
+         "to DIR/MAIN-去除文件交集 and DIR/AUX-去除文件交集, each name followed by \"_\", its\n"
+         "count and \"条.txt\", sorted, and print their names: \"导出三个文件\".\n",
+         {{"to", 0, true}},
+         "      --to=DIR            the output folder (made when missing)\n",
+         split3,
+         true},
+        {"merge",
+         "merge number files",
+         "FILE... --to DIR",
+         "Merge the FILEs into DIR/文件并集.txt (every number once, ascending),\n"
+         "DIR/只出现过一次数据.txt (the numbers seen once) and DIR/至少重复一次号码文件.txt (the\n"
+         "numbers seen more than once, by how often, then by number), and print their names:\n"
+         "\"整合文件\". A FILE that cannot be read is skipped (exit status 1).\n",
+         {{"to", 0, true}},
+         "      --to=DIR            the output folder (made when missing)\n",
+         merge,
+         true},
     };
     return table;
 }
@@ -461,8 +592,18 @@ void printProgramHelp()
                 program, program);
 }
 
+const char* const fileCommandHelp =
+    "A number file holds one number a line, GBK, lines ending in CR LF; other lines are\n"
+    "ignored.\n";
+
 void printCommandHelp(const Command& c)
 {
+    if (c.namesFiles) {
+        std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s  -h, --help          display this "
+                    "help and exit\n",
+                    program, c.name, c.usage, c.description, fileCommandHelp, c.optionHelp);
+        return;
+    }
     std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s%s", program, c.name, c.usage, c.description,
                 inputHelp, c.optionHelp, commonOptionHelp);
 }
@@ -488,8 +629,10 @@ int run(int argc, char** argv)
         if (first != c.name)
             continue;
         std::vector<CommandLine::Option> options = c.options;
-        options.push_back({"output", 'o', true});
-        options.push_back({"lf", 0, false});
+        if (!c.namesFiles) {
+            options.push_back({"output", 'o', true});
+            options.push_back({"lf", 0, false});
+        }
         options.push_back({"help", 'h', false});
         CommandLine args(options);
         std::string error;

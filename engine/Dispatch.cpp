@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QThread>
 
+#include "CompareOps.h"
 #include "ExportOps.h"
 #include "ImportOps.h"
 #include "ListOps.h"
@@ -154,6 +155,35 @@ void exportBySeg(Context& c)
                            c.written);
 }
 
+// The compare and merge operations work on files; their working list, if any, names them.
+template <void (*op)(Context&, CompareOps::Report&)> void onFiles(Context& c)
+{
+    c.readOnly = true;
+    CompareOps::Report report;
+    report.written = c.fileWritten;
+    op(c, report);
+    if (!report.folderFailed.isEmpty())
+        c.error = Dispatch::folderFailedText(report.folderFailed);
+    c.written.failed += report.failed;
+}
+
+void export2File(Context& c, CompareOps::Report& report)
+{
+    CompareOps::export2File(c.request.value(QStringLiteral("File1")),
+                            c.request.value(QStringLiteral("File2")), path(c), report, c.stop);
+}
+
+void export3File(Context& c, CompareOps::Report& report)
+{
+    CompareOps::export3File(c.request.value(QStringLiteral("File1")),
+                            c.request.value(QStringLiteral("File2")), path(c), report, c.stop);
+}
+
+void zhengHe(Context& c, CompareOps::Report& report)
+{
+    CompareOps::zhengHe(c.working.toStringList(), path(c), report, c.stop);
+}
+
 constexpr Context::Move S2D = Context::Move::SourceToDestination;
 constexpr Context::Move D2S = Context::Move::DestinationToSource;
 
@@ -177,6 +207,9 @@ const QHash<QString, Operation>& operations()
         {QStringLiteral("ExportByBatch"), &exportByBatch},
         {QStringLiteral("ExportByRepeat"), &exportByRepeat},
         {QStringLiteral("ExportBySeg"), &exportBySeg},
+        {QStringLiteral("Export2File"), &onFiles<export2File>},
+        {QStringLiteral("Export3File"), &onFiles<export3File>},
+        {QStringLiteral("ZhengHe"), &onFiles<zhengHe>},
     };
     return table;
 }
@@ -193,6 +226,11 @@ QString databaseFailedText()
 QString writeFailedText(const QStringList& files)
 {
     return QStringLiteral("无法写入文件：\n") + files.join(QLatin1Char('\n'));
+}
+
+QString folderFailedText(const QString& folder)
+{
+    return QStringLiteral("无法创建文件夹：\n") + folder;
 }
 
 bool knows(const QString& funName)

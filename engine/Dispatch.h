@@ -27,9 +27,11 @@ void run(const Request& request, NumberList& working, NumberLists* lists,
          const FileWritten& fileWritten = FileWritten(), const std::atomic<bool>* stop = nullptr,
          const ErrorShown& error = ErrorShown());
 
-// The error texts: the segment database cannot be opened; files could not be written.
+// The error texts: the segment database cannot be opened; files could not be written; an
+// output folder could not be created.
 QString databaseFailedText();
 QString writeFailedText(const QStringList& files);
+QString folderFailedText(const QString& folder);
 
 // True when "FunName" names an operation this build knows.
 bool knows(const QString& funName);

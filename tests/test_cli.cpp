@@ -271,6 +271,16 @@ void TestCli::errors_data()
         << QStringList{"sort", "@numbers", "-o", "/nonexistent/out.txt"} << 1
         << "/nonexistent/out.txt";
     QTest::addRow("folder as input") << QStringList{"import", "@dir"} << 1 << "@dir";
+    QTest::addRow("compare one file")
+        << QStringList{"compare", "@numbers", "--to", "@out"} << 2 << "missing file operand";
+    QTest::addRow("compare without folder")
+        << QStringList{"split3", "@numbers", "@numbers"} << 2 << "--to";
+    QTest::addRow("compare unreadable")
+        << QStringList{"compare", "@numbers", "@missing", "--to", "@out"} << 1 << "@missing";
+    QTest::addRow("compare with -o")
+        << QStringList{"compare", "@numbers", "@numbers", "--to", "@out", "-o", "x"} << 2 << "'o'";
+    QTest::addRow("merge into a file")
+        << QStringList{"merge", "@numbers", "--to", "@numbers"} << 1 << "@numbers";
 }
 
 void TestCli::errors()
@@ -278,8 +288,10 @@ void TestCli::errors()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    const QHash<QString, QString> files{
-        {"@missing", path("missing.txt")}, {"@numbers", m_numbers}, {"@dir", m_dir.path()}};
+    const QHash<QString, QString> files{{"@missing", path("missing.txt")},
+                                        {"@numbers", m_numbers},
+                                        {"@dir", m_dir.path()},
+                                        {"@out", path("out")}};
     for (QString& arg : args)
         arg = files.value(arg, arg);
     message = files.value(message, message);
@@ -290,6 +302,8 @@ void TestCli::errors()
     const QString err = QString::fromLocal8Bit(run.err);
     QVERIFY2(err.startsWith("tessary-cli: ") && err.contains(message), qPrintable(err));
     QVERIFY(err.count('\n') <= 2);
+    // Nothing written where nothing could be done.
+    QVERIFY(!QFileInfo::exists(path("out")));
 }
 
 void TestCli::helpAndVersion()

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTreeView>
 #include <QtTest>
 
@@ -22,6 +24,7 @@
 #include "ExportAreaDialog.h"
 #include "ExportBatchDialog.h"
 #include "ExportSegDialog.h"
+#include "FileCompare.h"
 #include "FileDialog.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
@@ -142,6 +145,9 @@ private slots:
     void closingDuringLongRequest();
     void shellTitle_data();
     void shellTitle();
+    void aboutBoxes();
+    void harvesterLaunch();
+    void fileCompareLoadsIntoSource();
 };
 
 void TestWorkbench::widgetTexts_data()
@@ -947,15 +953,25 @@ void TestWorkbench::shellTitle_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("title");
-    QTest::newRow("version") << QByteArray("[SystemInfo]\r\nversion=2.3\r\n") << "Tessary2.3";
-    QTest::newRow("no key") << QByteArray("[SystemInfo]\r\nOem=yes\r\n") << "Tessary";
-    QTest::newRow("no file") << QByteArray() << "Tessary";
+    QTest::addColumn<bool>("toolbar");
+    QTest::newRow("version") << QByteArray("[SystemInfo]\r\nversion=2.3\r\n") << "Tessary2.3"
+                             << true;
+    QTest::newRow("GBK version") << (QByteArray("[SystemInfo]\r\nversion=") +
+                                     Gbk::encode("3.0专业版") + "\r\n")
+                                 << "Tessary3.0专业版" << true;
+    QTest::newRow("OEM edition") << QByteArray("[SystemInfo]\r\nOem=yes\r\n") << "Tessary" << false;
+    QTest::newRow("Oem Yes") << QByteArray("[SystemInfo]\r\nOem=Yes\r\nversion=1\r\n") << "Tessary1"
+                             << true;
+    QTest::newRow("Oem no") << QByteArray("[SystemInfo]\r\nOem=no\r\n") << "Tessary" << true;
+    QTest::newRow("Oem empty") << QByteArray("[SystemInfo]\r\nOem=\r\n") << "Tessary" << true;
+    QTest::newRow("no file") << QByteArray() << "Tessary" << true;
 }
 
 void TestWorkbench::shellTitle()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QString, title);
+    QFETCH(bool, toolbar);
     // sys.ini is read from the program's own folder.
     const QString path = QCoreApplication::applicationDirPath() + "/sys.ini";
     QFile::remove(path);
@@ -966,6 +982,102 @@ void TestWorkbench::shellTitle()
     QCOMPARE(window.windowTitle(), title);
     QCOMPARE(window.centralWidget(), window.workbench());
     QCOMPARE(window.geometry(), QRect(20, 50, 950, 600));
+    QCOMPARE(window.aboutBar() != nullptr, toolbar);
+    QCOMPARE(window.findChildren<QToolBar*>().size(), toolbar ? 1 : 0);
+    if (toolbar) {
+        QCOMPARE(window.aboutBar()->windowTitle(), QStringLiteral("关于"));
+        QStringList captions;
+        for (QAction* action : window.aboutBar()->actions())
+            captions << action->text();
+        QCOMPARE(captions, (QStringList{"Kestrawl", "短信群发", "代理加盟", "关于我们"}));
+    }
+    QVERIFY(!window.menuWidget());
+}
+
+void TestWorkbench::aboutBoxes()
+{
+    // The texts are found relative to the working directory, GBK, markup kept.
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/Text");
+    const QString us = "<p>我们的产品</p>";
+    QVERIFY(FileHelpers::writeWholeFile(dir.path() + "/Text/aboutus.txt", Gbk::encode(us)));
+    QVERIFY(FileHelpers::writeWholeFile(dir.path() + "/Text/aboutvelto.txt", Gbk::encode("加盟")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    MainWindow window(nullptr, QUrl("about:blank"));
+    const QList<QAction*> actions = window.aboutBar()->actions();
+    struct Case
+    {
+        int action;
+        QString title;
+        QString text;
+    };
+    // "短信群发" has no file here: the heading alone.
+    for (const Case& c :
+         {Case{1, "短信群发", ""}, Case{2, "代理加盟", "加盟"}, Case{3, "关于我们", us}}) {
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        actions[c.action]->trigger();
+        QCOMPARE(MessageBox::lastTitle(), c.title);
+        QCOMPARE(MessageBox::lastHeading(), "<h3>" + c.title + "</h3>");
+        QCOMPARE(MessageBox::lastText(), c.text);
+    }
+    QDir::setCurrent(previous);
+}
+
+void TestWorkbench::harvesterLaunch()
+{
+    // A stand-in harvester beside the program notes each start in the working directory, where
+    // popen.log is created anew on every launch.
+    const QString harvester = QCoreApplication::applicationDirPath() + "/Kestrawl";
+    QVERIFY(
+        FileHelpers::writeWholeFile(harvester, "#!/bin/sh\necho started >> starts.txt\necho "
+                                               "output\nsleep 0.2\necho ended >> starts.txt\n"));
+    QFile::setPermissions(harvester, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        MainWindow window(nullptr, QUrl("about:blank"));
+        QVERIFY(FileHelpers::writeWholeFile("popen.log", "old output"));
+        window.aboutBar()->actions().first()->trigger();
+        window.aboutBar()->actions().first()->trigger();
+        // Both ran to their end; each launch truncated the log, so it holds one output.
+        QTRY_COMPARE_WITH_TIMEOUT(QFile(dir.path() + "/starts.txt").size(), qint64(2 * (8 + 6)),
+                                  20000);
+        QCOMPARE(QFile(dir.path() + "/popen.log").size(), qint64(7));
+
+        // Without a harvester nothing is shown, and the log is still made anew.
+        QFile::remove(harvester);
+        QVERIFY(FileHelpers::writeWholeFile("popen.log", "old output"));
+        const int boxes = MessageBox::count();
+        window.onOpenSearch();
+        QCOMPARE(QFile(dir.path() + "/popen.log").size(), qint64(0));
+        QCOMPARE(MessageBox::count(), boxes);
+    }
+    QDir::setCurrent(previous);
+}
+
+void TestWorkbench::fileCompareLoadsIntoSource()
+{
+    // A result file chosen in the compare dialog lands behind the source list's numbers.
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/r.txt";
+    QVERIFY(FileHelpers::writeWholeFile(file, "13800000001\r\n 13800000002\r\n13800000003\r\n"));
+    setLists({"13900000000"}, {});
+    whenOpen<FileCompare>([file](FileCompare* dialog) {
+        dialog->reflash(file);
+        dialog->listView_2->setCurrentIndex(dialog->listView_2->model()->index(0, 0));
+        dialog->onAddSrcNum();
+    });
+    m_window->onFileCompare();
+    QTRY_COMPARE(source(), (QStringList{"13900000000", "13800000001", "13800000003"}));
+    QTRY_COMPARE(sourceCount(), QStringLiteral("当前原始号码共计3个号码"));
+
+    // Closed without choosing: nothing added.
+    whenOpen<FileCompare>([](FileCompare* dialog) { dialog->close(); });
+    m_window->onFileCompare();
+    QTest::qWait(50);
+    QCOMPARE(source().size(), 3);
 }
 
 QTEST_MAIN(TestWorkbench)

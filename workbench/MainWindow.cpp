@@ -1,9 +1,17 @@
 #include "MainWindow.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QToolBar>
 
+#include "FileHelpers.h"
+#include "Gbk.h"
 #include "IniFile.h"
+#include "MessageBox.h"
+#include "ProcessRunner.h"
 #include "Tessary.h"
 
 MainWindow::MainWindow(QWidget* parent, const QUrl& sitePage) : QMainWindow(parent)
@@ -14,7 +22,79 @@ MainWindow::MainWindow(QWidget* parent, const QUrl& sitePage) : QMainWindow(pare
     setWindowIcon(QIcon(QStringLiteral(":/Tessary/Images/ico.ico")));
 
     const QString ini = QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini");
-    const QString version =
-        IniFile::readValue(ini, QStringLiteral("SystemInfo"), QStringLiteral("version"));
-    setWindowTitle(QStringLiteral("Tessary") + version);
+    const QString section = QStringLiteral("SystemInfo");
+    setWindowTitle(QStringLiteral("Tessary") +
+                   IniFile::readValue(ini, section, QStringLiteral("version")));
+    if (IniFile::readValue(ini, section, QStringLiteral("Oem")) == QLatin1String("yes"))
+        return;
+
+    struct Entry
+    {
+        QString caption;
+        void (MainWindow::*slot)();
+    };
+    const Entry entries[] = {
+        {QStringLiteral("Kestrawl"), &MainWindow::onOpenSearch},
+        {QStringLiteral("短信群发"), &MainWindow::onAboutOrmsby},
+        {QStringLiteral("代理加盟"), &MainWindow::onAboutVelto},
+        {QStringLiteral("关于我们"), &MainWindow::onAboutUs},
+    };
+    m_aboutBar = addToolBar(QStringLiteral("关于"));
+    m_aboutBar->setObjectName(QStringLiteral("aboutBar"));
+    m_aboutBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const Entry& entry : entries) {
+        auto* action = new QAction(entry.caption, this);
+        connect(action, &QAction::triggered, this, entry.slot);
+        m_aboutBar->addAction(action);
+    }
+}
+
+QString MainWindow::harvesterCommand()
+{
+    return QLatin1Char('"') + QCoreApplication::applicationDirPath() +
+           QStringLiteral("/Kestrawl\"");
+}
+
+void MainWindow::onOpenSearch()
+{
+    // The harvester runs on by itself; a stream comes back only when it ended at once, and is
+    // closed on leaving this scope. A harvester that cannot start fails silently.
+    int exitCode = 0;
+    ProcessRunner::runCommand(harvesterCommand(), 1, exitCode, true);
+}
+
+void MainWindow::showTextFile(const QString& title, const QString& path)
+{
+    // Relative to the working directory; a missing file shows the heading alone.
+    QByteArray bytes;
+    FileHelpers::readWholeFile(path, bytes);
+    showAbout(title, Gbk::decode(bytes));
+}
+
+void MainWindow::onAboutUs()
+{
+    showTextFile(QStringLiteral("关于我们"), QStringLiteral("./Text/aboutus.txt"));
+}
+
+void MainWindow::onAboutOrmsby()
+{
+    showTextFile(QStringLiteral("短信群发"), QStringLiteral("./Text/aboutormsby.txt"));
+}
+
+void MainWindow::onAboutVelto()
+{
+    showTextFile(QStringLiteral("代理加盟"), QStringLiteral("./Text/aboutvelto.txt"));
+}
+
+void MainWindow::showAbout(const QString& title, const QString& text)
+{
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(title);
+    box->setText(QStringLiteral("<h3>") + title + QStringLiteral("</h3>"));
+    box->setInformativeText(text);
+    const QPixmap icon(QStringLiteral(":/Tessary/Images/ico.ico"));
+    if (!icon.isNull())
+        box->setIconPixmap(icon);
+    MessageBox::exec(box);
 }

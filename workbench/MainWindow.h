@@ -3,9 +3,11 @@
 #include <QMainWindow>
 #include <QUrl>
 
+class QToolBar;
 class Tessary;
 
-// Tessary's top-level window: frames the workbench and shows the product title and version.
+// Tessary's top-level window: frames the workbench, shows the product title and version and,
+// unless this is an OEM edition, a toolbar that starts the harvester and shows three texts.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -14,7 +16,24 @@ public:
     explicit MainWindow(QWidget* parent = nullptr, const QUrl& sitePage = QUrl());
 
     Tessary* workbench() const { return m_workbench; }
+    // The "关于" toolbar; null in an OEM edition.
+    QToolBar* aboutBar() const { return m_aboutBar; }
+
+    // Shows title and text in an about box, modally.
+    void showAbout(const QString& title, const QString& text);
+
+    // The harvester program beside this one, as the command line that starts it.
+    static QString harvesterCommand();
+
+public slots:
+    void onOpenSearch();
+    void onAboutUs();
+    void onAboutOrmsby();
+    void onAboutVelto();
 
 private:
+    void showTextFile(const QString& title, const QString& path);
+
     Tessary* m_workbench;
+    QToolBar* m_aboutBar = nullptr;
 };

@@ -7,6 +7,7 @@ struct Record
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     QString title;
     QString text;
+    QString heading;
     int count = 0;
 };
 Record& record()
@@ -31,6 +32,22 @@ QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString&
     return QMessageBox::critical(parent, title, text, button);
 }
 
+int MessageBox::exec(QMessageBox* box)
+{
+    Record& r = record();
+    r.title = box->windowTitle();
+    r.text = box->informativeText();
+    r.heading = box->text();
+    ++r.count;
+    if (r.armed) {
+        r.armed = false;
+        if (box->testAttribute(Qt::WA_DeleteOnClose))
+            delete box;
+        return r.answer;
+    }
+    return box->exec();
+}
+
 void MessageBox::setNextAnswer(QMessageBox::StandardButton answer)
 {
     record().armed = true;
@@ -45,6 +62,11 @@ QString MessageBox::lastTitle()
 QString MessageBox::lastText()
 {
     return record().text;
+}
+
+QString MessageBox::lastHeading()
+{
+    return record().heading;
 }
 
 int MessageBox::count()

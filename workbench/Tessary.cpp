@@ -16,6 +16,7 @@
 #include "ExportAreaDialog.h"
 #include "ExportBatchDialog.h"
 #include "ExportSegDialog.h"
+#include "FileCompare.h"
 #include "FileDialog.h"
 #include "ImportNum.h"
 #include "MessageBox.h"
@@ -300,7 +301,20 @@ void Tessary::ImportSegment()
     });
 }
 
-void Tessary::onFileCompare() {}
+void Tessary::onFileCompare()
+{
+    auto dialog = std::make_unique<FileCompare>();
+    dialog->exec();
+    NumberList numbers;
+    if (dialog->getNumbers(numbers))
+        return;
+    dialog.reset();
+    // Behind any running request, so that request cannot undo it.
+    m_queue->submit([this, numbers] {
+        m_lists.append(Which::Source, numbers);
+        reflash(1);
+    });
+}
 
 // ---- list operations ----
 
