@@ -398,7 +398,10 @@ run_files_jobs() {
     same=$(same_bytes "$ours_dir/list-相同号码文件.txt" "$peer_dir/same")
     if [[ "$same" == yes* ]]; then
         same=$(same_bytes "$ours_dir/list-不同号码文件.txt" "$peer_dir/different")
-        same="${same% lines)}, $(wc -l <"$ours_dir/list-相同号码文件.txt") same)"
+        if [[ "$same" == yes* ]]; then
+            same="yes ($(wc -l <"$ours_dir/list-相同号码文件.txt") same,"
+            same+=" $(wc -l <"$ours_dir/list-不同号码文件.txt") different)"
+        fi
     fi
     score "compare 2 x $count" "sort+comm" "$ours_wall" "$peer_wall" "$ours_peak" "$peer_peak" \
         "$same" 0.2
