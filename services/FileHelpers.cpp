@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace FileHelpers {
 
@@ -33,6 +34,21 @@ bool writeWholeFile(const QString& path, const QByteArray& content)
         return false;
     // Buffered data may only fail to reach the disk here (disk full, quota).
     return file.flush();
+}
+
+bool replaceWholeFile(const QString& path, const QByteArray& content)
+{
+    if (path.isEmpty() || content.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(content) != content.size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
 }
 
 QString filterSuffix(const QString& filter)

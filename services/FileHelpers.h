@@ -14,6 +14,11 @@ bool readWholeFile(const QString& path, QByteArray& content);
 // content is empty or the file cannot be opened for writing. Truncates an existing file.
 bool writeWholeFile(const QString& path, const QByteArray& content);
 
+// writeWholeFile's rules, but the content goes to a temporary file beside path that is renamed
+// into place once complete: an interrupted write never leaves a truncated file under path, and
+// an earlier file stays whole until then.
+bool replaceWholeFile(const QString& path, const QByteArray& content);
+
 // The extension a save dialog adds to a name typed without one: that of the first pattern of a
 // name filter ("Txt Files(*.txt)" gives "txt"); empty when the filter names none.
 QString filterSuffix(const QString& filter);

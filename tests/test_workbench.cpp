@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeView>
@@ -148,6 +150,7 @@ private slots:
     void aboutBoxes();
     void harvesterLaunch();
     void fileCompareLoadsIntoSource();
+    void closesAtOnceWhileServicesWait();
 };
 
 void TestWorkbench::widgetTexts_data()
@@ -1029,9 +1032,9 @@ void TestWorkbench::harvesterLaunch()
     // A stand-in harvester beside the program notes each start in the working directory, where
     // popen.log is created anew on every launch.
     const QString harvester = QCoreApplication::applicationDirPath() + "/Kestrawl";
-    QVERIFY(
-        FileHelpers::writeWholeFile(harvester, "#!/bin/sh\necho started >> starts.txt\necho "
-                                               "output\nsleep 0.2\necho ended >> starts.txt\n"));
+    QVERIFY(FileHelpers::writeWholeFile(harvester,
+                                        "#!/bin/sh\necho started >> starts.txt\necho "
+                                        "output\nsleep 0.2\necho ended >> starts.txt\n"));
     QFile::setPermissions(harvester, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
@@ -1078,6 +1081,32 @@ void TestWorkbench::fileCompareLoadsIntoSource()
     m_window->onFileCompare();
     QTest::qWait(50);
     QCOMPARE(source().size(), 3);
+}
+
+void TestWorkbench::closesAtOnceWhileServicesWait()
+{
+    // An upgrade server that accepts the connection and never answers: the background services
+    // are in the middle of a call when the window closes, and the close does not wait for it.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    QVERIFY(FileHelpers::writeWholeFile(dir.path() + "/config",
+                                        "Velto.Upgrade.IP=127.0.0.1\nVelto.Upgrade.Port=" +
+                                            QByteArray::number(silent.serverPort())));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    m_window.reset();
+    auto window = std::make_unique<Tessary>(nullptr, QUrl("about:blank"));
+    QTRY_VERIFY(silent.hasPendingConnections());
+    QElapsedTimer closing;
+    closing.start();
+    window.reset();
+    QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+    QDir::setCurrent(previous);
+    // The services logged where they were.
+    QByteArray log;
+    QVERIFY(FileHelpers::readWholeFile(dir.path() + "/Velto.log", log));
+    QVERIFY(Gbk::decode(log).contains("连接升级服务器:UpgradeService:default -h 127.0.0.1 -p "));
 }
 
 QTEST_MAIN(TestWorkbench)

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "ADUpdateThread.h"
 #include "Dispatch.h"
 #include "ExportAreaDialog.h"
 #include "ExportBatchDialog.h"
@@ -75,6 +76,11 @@ Tessary::Tessary(QWidget* parent, const QUrl& sitePage)
 
     connectButtons();
     ui.progressBar->setValue(0);
+
+    // The background services start with the buttons; nothing here waits for them.
+    m_services = std::make_unique<ADUpdateThread>();
+    connect(m_services.get(), &ADUpdateThread::setAD, this, &Tessary::onADUpdate);
+    m_services->start(QThread::InheritPriority);
 }
 
 Tessary::~Tessary()
@@ -82,6 +88,11 @@ Tessary::~Tessary()
     // A worker writes into m_lists when it ends, so none may outlive the window; a long one
     // is abandoned rather than waited for.
     m_queue->shutdown();
+    // Stopping aborts a remote call in progress and the loop's pause, so the wait is short; a
+    // thread still busy after it (a disk write) is left to end with the process.
+    m_services->stop();
+    if (!m_services->wait(2000))
+        m_services.release();
     if (NumberLists::workbench() == &m_lists)
         NumberLists::setWorkbench(nullptr);
     delete m_sourceModel;

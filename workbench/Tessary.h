@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include "Request.h"
 #include "TessaryClass.h"
 
+class ADUpdateThread;
 class NumModel;
 class RequestQueue;
 class QTableView;
@@ -104,6 +106,7 @@ private:
     NumModel* m_sourceModel = nullptr;
     NumModel* m_destinationModel = nullptr;
     RequestQueue* m_queue;
+    std::unique_ptr<ADUpdateThread> m_services;
     QTimer* m_siteTimer;
     int m_siteIndex = 0;
 };

@@ -1,0 +1,85 @@
+#include "Log.h"
+
+#include <IceUtil/Time.h>
+
+namespace Orvane {
+namespace Utility {
+
+Log::Log(const std::string& fileName, int level)
+    : m_fileName(fileName), m_stream(fileName.c_str(), std::ios::out | std::ios::app),
+      m_level(level)
+{
+}
+
+void Log::setLevel(int level)
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    m_level = level;
+}
+
+int Log::level() const
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    return m_level;
+}
+
+bool Log::passes(const std::string& category, int level)
+{
+    if (category.empty())
+        return false;
+    if (level == 5)
+        return true;
+    const char first = category[0];
+    if (first < '0' || first > '9')
+        return false;
+    return first - '0' <= level;
+}
+
+void Log::print(const std::string& message)
+{
+    trace("5AUDIT", message);
+}
+
+void Log::trace(const std::string& category, const std::string& message)
+{
+    IceUtil::RecMutex::Lock lock(m_mutex);
+    if (!passes(category, m_level))
+        return;
+    // A log must never take its caller down: formatting or writing failures lose the entry.
+    try {
+        // One line per entry: the line breaks in Ice's exception descriptions become blanks.
+        std::string text = m_prefix + message;
+        for (char& c : text) {
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        }
+        m_stream << IceUtil::Time::now().toDateTime() << '\t' << category << '\t' << text << '\n';
+        m_stream.flush();
+    } catch (...) {
+    }
+}
+
+void Log::warning(const std::string& message)
+{
+    trace("5WARNNING", message);
+}
+
+void Log::error(const std::string& message)
+{
+    trace("5ERROR", message);
+}
+
+std::string Log::getPrefix()
+{
+    return m_prefix;
+}
+
+Ice::LoggerPtr Log::cloneWithPrefix(const std::string& prefix)
+{
+    LogPtr clone = new Log(m_fileName, level());
+    clone->m_prefix = prefix;
+    return clone;
+}
+
+} // namespace Utility
+} // namespace Orvane

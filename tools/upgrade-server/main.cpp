@@ -1,0 +1,110 @@
+// upgrade-server: serves a folder to Tessary's upgrade client over Ice.
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include <Ice/Ice.h>
+
+#include "FileUpdater.h"
+
+namespace {
+
+const char* const usage =
+    "Usage: upgrade-server --folder DIR [--host HOST] [--port PORT] [--current-version VERSION]\n"
+    "Serve the files of DIR to Tessary's upgrade client (Ice identity UpgradeService).\n"
+    "\n"
+    "  --folder DIR               the files handed out: AD.dll (announcements, GBK, one a\n"
+    "                             line), sms.db (the segment database), Upgrade.exe (the\n"
+    "                             upgrader) and any other file by its name inside DIR\n"
+    "  --host HOST                the address to listen on (default 127.0.0.1)\n"
+    "  --port PORT                the port to listen on (default 12610; 0 picks a free one)\n"
+    "  --current-version VERSION  the version a client must have to need no update; a\n"
+    "                             client that sends an older one is told IsUpdate=yes\n"
+    "                             (default: none, never an update)\n"
+    "  -h, --help                 display this help and exit\n"
+    "\n"
+    "It prints \"listening on HOST:PORT\" once ready and stops on SIGINT or SIGTERM.\n";
+
+Ice::CommunicatorPtr serving;
+
+void onSignal(int)
+{
+    if (serving)
+        serving->shutdown();
+}
+
+int usageError(const std::string& message)
+{
+    std::cerr << "upgrade-server: " << message << "\nTry 'upgrade-server --help'.\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::string folder;
+    std::string host = "127.0.0.1";
+    std::string port = "12610";
+    std::string currentVersion;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::cout << usage;
+            return 0;
+        }
+        std::string* target = nullptr;
+        if (arg == "--folder")
+            target = &folder;
+        else if (arg == "--host")
+            target = &host;
+        else if (arg == "--port")
+            target = &port;
+        else if (arg == "--current-version")
+            target = &currentVersion;
+        else
+            return usageError("unrecognized argument '" + arg + "'");
+        if (i + 1 >= argc)
+            return usageError("option '" + arg + "' requires an argument");
+        *target = argv[++i];
+    }
+    if (folder.empty())
+        return usageError("missing --folder DIR");
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::cerr << "upgrade-server: " << folder << ": not a folder\n";
+        return 1;
+    }
+
+    // Signals are caught by Ice's handler thread, which shuts the server down cleanly.
+    Ice::CtrlCHandler signals;
+    try {
+        Ice::InitializationData init;
+        init.properties = Ice::createProperties();
+        // The segment database travels in one message.
+        init.properties->setProperty("Ice.MessageSizeMax", "102400");
+        serving = Ice::initialize(init);
+        signals.setCallback(onSignal);
+        Ice::ObjectAdapterPtr adapter = serving->createObjectAdapterWithEndpoints(
+            "UpgradeAdapter", "tcp -h " + host + " -p " + port);
+        adapter->add(new FileUpdater(folder, currentVersion),
+                     Ice::stringToIdentity("UpgradeService"));
+        adapter->activate();
+        for (const Ice::EndpointPtr& endpoint : adapter->getEndpoints()) {
+            Ice::IPEndpointInfoPtr info = Ice::IPEndpointInfoPtr::dynamicCast(endpoint->getInfo());
+            if (info)
+                std::cout << "listening on " << info->host << ":" << info->port << std::endl;
+        }
+        serving->waitForShutdown();
+        serving->destroy();
+        std::cout << "stopped" << std::endl;
+    } catch (const Ice::Exception& e) {
+        std::cerr << "upgrade-server: " << e.what() << "\n";
+        if (serving)
+            serving->destroy();
+        return 1;
+    }
+    return 0;
+}
