@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -14,6 +15,7 @@
 #include "CommandLine.h"
 #include "CompareOps.h"
 #include "ExportOps.h"
+#include "IniFile.h"
 #include "ListOps.h"
 #include "MoveOps.h"
 #include "NumberIo.h"
@@ -41,6 +43,11 @@ struct Command
     bool namesFiles = false;
 };
 
+const char* const planHelp =
+    "      --plan=PLAN     the numbering plan: classic (the original patterns) or current\n"
+    "                      (every block in service today, 中国广电 too); default: [Numbers]\n"
+    "                      Plan in the sys.ini beside the program, else classic\n";
+
 const char* const commonOptionHelp =
     "  -o, --output=FILE   write the result to FILE instead of standard output\n"
     "      --lf            end output lines with LF instead of CR LF\n"
@@ -67,10 +74,21 @@ int ioError(const std::string& message)
     return 1;
 }
 
+// The numbering plan: --plan, else [Numbers] Plan in the sys.ini beside the program, else
+// classic. run() has refused any other --plan value.
+Plan planOf(const CommandLine& args)
+{
+    if (args.has("plan"))
+        return NumberPlan::planNamed(QString::fromStdString(args.value("plan")));
+    return NumberPlan::planNamed(
+        IniFile::readValue(QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini"),
+                           QStringLiteral("Numbers"), QStringLiteral("Plan")));
+}
+
 bool load(const CommandLine& args, bool pickup, NumberList& list, int& status)
 {
     std::string error;
-    if (!NumberIo::read(args.operands(), pickup, list, error)) {
+    if (!NumberIo::read(args.operands(), pickup, list, error, planOf(args))) {
         status = ioError(error);
         return false;
     }
@@ -127,7 +145,7 @@ int stream(const CommandLine& args, bool pickup,
                 result = output.write(select(block), error);
             return result == NumberIo::WriteResult::Written;
         },
-        error);
+        error, planOf(args));
     if (!read && result == NumberIo::WriteResult::Written)
         return ioError(error);
     if (!opened)
@@ -179,7 +197,7 @@ int filter(const CommandLine& args)
         return usageError("missing --remove FILTERFILE", "filter");
     NumberList numbers;
     std::string error;
-    if (!NumberIo::read({args.value("remove")}, false, numbers, error))
+    if (!NumberIo::read({args.value("remove")}, false, numbers, error, planOf(args)))
         return ioError(error);
     NumberList list;
     int status = 0;
@@ -288,13 +306,13 @@ int exportFiles(const CommandLine& args)
 
     NumberList list;
     std::string error;
-    if (!NumberIo::read(inputs, false, list, error))
+    if (!NumberIo::read(inputs, false, list, error, planOf(args)))
         return ioError(error);
     ExportOps::Written written;
     if (kind == "all")
         ExportOps::exportAll(list, to, written);
     else if (kind == "carrier")
-        ExportOps::exportSP(list, to, written);
+        ExportOps::exportSP(list, to, written, planOf(args));
     else if (kind == "province" || kind == "city")
         ExportOps::exportByArea(list, to, areas, written);
     else if (kind == "batch")
@@ -384,7 +402,7 @@ bool readable(const QString& path)
 
 // compare and split3: MAIN AUX --to DIR.
 template <bool (*op)(const QString&, const QString&, const QString&, CompareOps::Report&,
-                     const std::atomic<bool>*)>
+                     const std::atomic<bool>*, Plan)>
 int twoFiles(const CommandLine& args, const char* name)
 {
     const std::vector<std::string>& operands = args.operands();
@@ -402,7 +420,7 @@ int twoFiles(const CommandLine& args, const char* name)
             return ioError(local(file) + ": cannot read");
     }
     CompareOps::Report report = printingReport();
-    if (!op(main, aux, localPath(args.value("to")), report, nullptr))
+    if (!op(main, aux, localPath(args.value("to")), report, nullptr, planOf(args)))
         return ioError(local(main) + ", " + local(aux) + ": cannot read");
     return finishFiles(report);
 }
@@ -435,7 +453,7 @@ int merge(const CommandLine& args)
         files.append(file);
     }
     CompareOps::Report report = printingReport();
-    CompareOps::zhengHe(files, localPath(args.value("to")), report);
+    CompareOps::zhengHe(files, localPath(args.value("to")), report, nullptr, planOf(args));
     const int status = finishFiles(report);
     return status != 0 ? status : (skipped ? 1 : 0);
 }
@@ -599,13 +617,14 @@ const char* const fileCommandHelp =
 void printCommandHelp(const Command& c)
 {
     if (c.namesFiles) {
-        std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s  -h, --help          display this "
+        std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s%s  -h, --help          display this "
                     "help and exit\n",
-                    program, c.name, c.usage, c.description, fileCommandHelp, c.optionHelp);
+                    program, c.name, c.usage, c.description, fileCommandHelp, c.optionHelp,
+                    planHelp);
         return;
     }
-    std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s%s", program, c.name, c.usage, c.description,
-                inputHelp, c.optionHelp, commonOptionHelp);
+    std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s%s%s", program, c.name, c.usage,
+                c.description, inputHelp, c.optionHelp, planHelp, commonOptionHelp);
 }
 
 } // namespace
@@ -633,6 +652,7 @@ int run(int argc, char** argv)
             options.push_back({"output", 'o', true});
             options.push_back({"lf", 0, false});
         }
+        options.push_back({"plan", 0, true});
         options.push_back({"help", 'h', false});
         CommandLine args(options);
         std::string error;
@@ -642,6 +662,8 @@ int run(int argc, char** argv)
             printCommandHelp(c);
             return 0;
         }
+        if (args.has("plan") && args.value("plan") != "classic" && args.value("plan") != "current")
+            return usageError("--plan must be classic or current", c.name);
         return c.run(args);
     }
     if (!first.empty() && first[0] == '-')

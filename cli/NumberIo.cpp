@@ -25,7 +25,7 @@ namespace {
 
 // Scans every input into out; after each block read, consume (when given) takes what was found
 // so far and out is emptied.
-bool scanInputs(const std::vector<std::string>& inputs, bool pickup, NumberList& out,
+bool scanInputs(const std::vector<std::string>& inputs, bool pickup, Plan plan, NumberList& out,
                 const std::function<bool(const NumberList& block)>* consume, std::string& error)
 {
     const std::vector<std::string> all = inputs.empty() ? std::vector<std::string>{"-"} : inputs;
@@ -45,7 +45,7 @@ bool scanInputs(const std::vector<std::string>& inputs, bool pickup, NumberList&
         }
         int readError = 0;
         bool stopped = false;
-        NumberScanner scanner(pickup, out);
+        NumberScanner scanner(pickup, out, plan);
         const bool ok = scanner.scanAll([&](char* data, std::size_t size) {
             // The scanner has handed over everything it found before asking for more.
             if (consume && !out.isEmpty()) {
@@ -85,16 +85,18 @@ bool scanInputs(const std::vector<std::string>& inputs, bool pickup, NumberList&
 
 } // namespace
 
-bool read(const std::vector<std::string>& inputs, bool pickup, NumberList& out, std::string& error)
+bool read(const std::vector<std::string>& inputs, bool pickup, NumberList& out, std::string& error,
+          Plan plan)
 {
-    return scanInputs(inputs, pickup, out, nullptr, error);
+    return scanInputs(inputs, pickup, plan, out, nullptr, error);
 }
 
 bool readBlocks(const std::vector<std::string>& inputs, bool pickup,
-                const std::function<bool(const NumberList& block)>& consume, std::string& error)
+                const std::function<bool(const NumberList& block)>& consume, std::string& error,
+                Plan plan)
 {
     NumberList block;
-    return scanInputs(inputs, pickup, block, &consume, error);
+    return scanInputs(inputs, pickup, plan, block, &consume, error);
 }
 
 Output::Output(const std::string& path, bool crlf)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NumberList.h"
+#include "NumberPlan.h"
 #include "NumberWriter.h"
 
 // Number files in and out of the command-line tool, through plain file descriptors: "-" is
@@ -12,15 +13,17 @@
 namespace NumberIo {
 
 // Appends the numbers of each input in turn (a line never runs from one file into the next):
-// whole lines, or numbers anywhere in the text with pickup. False with a message naming the
-// file when one cannot be read.
-bool read(const std::vector<std::string>& inputs, bool pickup, NumberList& out, std::string& error);
+// whole lines, or numbers anywhere in the text with pickup, by the numbering plan given. False
+// with a message naming the file when one cannot be read.
+bool read(const std::vector<std::string>& inputs, bool pickup, NumberList& out, std::string& error,
+          Plan plan = Plan::Classic);
 
 // The same, handing the numbers to consume a block at a time as they are found, so a command
 // that treats each number on its own never holds the whole list. consume returns false to
 // stop reading (its own error).
 bool readBlocks(const std::vector<std::string>& inputs, bool pickup,
-                const std::function<bool(const NumberList& block)>& consume, std::string& error);
+                const std::function<bool(const NumberList& block)>& consume, std::string& error,
+                Plan plan = Plan::Classic);
 
 enum class WriteResult { Written, BrokenPipe, Failed };
 

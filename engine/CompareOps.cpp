@@ -88,9 +88,10 @@ bool makeFolder(const QString& folder, Report& report)
 
 // Both files read and sorted; false when either cannot be read.
 bool readBoth(const QString& file1, const QString& file2, NumberList& a, NumberList& b,
-              const std::atomic<bool>* stop)
+              const std::atomic<bool>* stop, Plan plan)
 {
-    if (!readNumberFile(file1, a, stop) || !readNumberFile(file2, b, stop) || stopped(stop))
+    if (!readNumberFile(file1, a, stop, plan) || !readNumberFile(file2, b, stop, plan) ||
+        stopped(stop))
         return false;
     ListOps::sortNum(a);
     ListOps::sortNum(b);
@@ -99,10 +100,11 @@ bool readBoth(const QString& file1, const QString& file2, NumberList& a, NumberL
 
 } // namespace
 
-bool readNumberFile(const QString& path, NumberList& numbers, const std::atomic<bool>* stop)
+bool readNumberFile(const QString& path, NumberList& numbers, const std::atomic<bool>* stop,
+                    Plan plan)
 {
     numbers.clear();
-    if (ImportOps::importFile(path, false, numbers, stop))
+    if (ImportOps::importFile(path, false, numbers, stop, plan))
         return true;
     numbers.clear();
     return false;
@@ -198,11 +200,11 @@ QString outputFolder(const QString& path, const QString& file1)
 }
 
 bool export2File(const QString& file1, const QString& file2, const QString& path, Report& report,
-                 const std::atomic<bool>* stop)
+                 const std::atomic<bool>* stop, Plan plan)
 {
     NumberList a;
     NumberList b;
-    if (!readBoth(file1, file2, a, b, stop))
+    if (!readBoth(file1, file2, a, b, stop, plan))
         return false;
     NumberList same;
     NumberList different;
@@ -219,11 +221,11 @@ bool export2File(const QString& file1, const QString& file2, const QString& path
 }
 
 bool export3File(const QString& file1, const QString& file2, const QString& path, Report& report,
-                 const std::atomic<bool>* stop)
+                 const std::atomic<bool>* stop, Plan plan)
 {
     NumberList a;
     NumberList b;
-    if (!readBoth(file1, file2, a, b, stop))
+    if (!readBoth(file1, file2, a, b, stop, plan))
         return false;
     NumberList common;
     NumberList onlyA;
@@ -241,13 +243,13 @@ bool export3File(const QString& file1, const QString& file2, const QString& path
 }
 
 void zhengHe(const QStringList& files, const QString& path, Report& report,
-             const std::atomic<bool>* stop)
+             const std::atomic<bool>* stop, Plan plan)
 {
     NumberList all;
     for (const QString& file : files) {
         // A file that cannot be read adds nothing.
         NumberList numbers;
-        readNumberFile(file, numbers, stop);
+        readNumberFile(file, numbers, stop, plan);
         if (stopped(stop))
             return;
         all += numbers;

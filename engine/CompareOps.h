@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "NumberList.h"
+#include "NumberPlan.h"
 
 // Comparing and merging number files on disk: "Export2File", "Export3File" and "ZhengHe".
 // Lists are multisets: sorted once, then walked side by side in one pass.
@@ -26,7 +27,7 @@ struct Report
 // The valid numbers of a number file's CR LF lines, in file order, duplicates kept. False when
 // the file cannot be read (numbers then empty).
 bool readNumberFile(const QString& path, NumberList& numbers,
-                    const std::atomic<bool>* stop = nullptr);
+                    const std::atomic<bool>* stop = nullptr, Plan plan = Plan::Classic);
 
 // a and b sorted ascending. same = their multiset intersection (min of the two counts);
 // aOnly = a minus b, bOnly = b minus a (max(0, difference)); each ascending. Any may be null.
@@ -48,16 +49,16 @@ QString outputFolder(const QString& path, const QString& file1);
 // "Export2File": the numbers of file1 also in file2, and those not in it. Nothing is written
 // when either file cannot be read; false then.
 bool export2File(const QString& file1, const QString& file2, const QString& path, Report& report,
-                 const std::atomic<bool>* stop = nullptr);
+                 const std::atomic<bool>* stop = nullptr, Plan plan = Plan::Classic);
 
 // "Export3File": the common numbers, then each file's numbers without them, each saved with its
 // count in its name.
 bool export3File(const QString& file1, const QString& file2, const QString& path, Report& report,
-                 const std::atomic<bool>* stop = nullptr);
+                 const std::atomic<bool>* stop = nullptr, Plan plan = Plan::Classic);
 
 // "ZhengHe": every number of the files once, the numbers seen once, and the numbers seen more
 // than once, into the folder path. Unreadable files are skipped.
 void zhengHe(const QStringList& files, const QString& path, Report& report,
-             const std::atomic<bool>* stop = nullptr);
+             const std::atomic<bool>* stop = nullptr, Plan plan = Plan::Classic);
 
 } // namespace CompareOps

@@ -46,16 +46,22 @@ using Operation = void (*)(Context&);
 const QString strString = QStringLiteral("strString");
 const QString pathKey = QStringLiteral("Path");
 
+// The numbering plan a request names ("Plan": "classic" or "current"); classic when absent.
+Plan plan(const Context& c)
+{
+    return NumberPlan::planNamed(c.request.value(QStringLiteral("Plan")));
+}
+
 void importNum(Context& c)
 {
     // The window hands over the file's path rather than its text, and the bytes are scanned
     // as they are read; a request with text (the clipboard) scans the text.
     if (c.request.contains(strString)) {
         c.imported = ImportOps::importNumbers(c.request.value(strString),
-                                              c.request.value(QStringLiteral("bPickup")));
+                                              c.request.value(QStringLiteral("bPickup")), plan(c));
     } else {
         const bool pickup = c.request.value(QStringLiteral("bPickup")) != QLatin1String("false");
-        ImportOps::importFile(c.request.value(pathKey), pickup, c.imported, c.stop);
+        ImportOps::importFile(c.request.value(pathKey), pickup, c.imported, c.stop, plan(c));
     }
     c.hasImport = true;
 }
@@ -83,12 +89,12 @@ void repeatFilter(Context& c)
 void filtNum(Context& c)
 {
     if (c.request.contains(strString)) {
-        ListOps::filtNum(c.working, text(c));
+        ListOps::filtNum(c.working, text(c), plan(c));
         return;
     }
     // An unreadable filter file removes nothing.
     NumberList filter;
-    if (ImportOps::importFile(c.request.value(pathKey), false, filter, c.stop))
+    if (ImportOps::importFile(c.request.value(pathKey), false, filter, c.stop, plan(c)))
         ListOps::filtNum(c.working, filter);
 }
 
@@ -113,7 +119,7 @@ void exportAll(Context& c)
 
 void exportSP(Context& c)
 {
-    ExportOps::exportSP(c.working, path(c), c.written);
+    ExportOps::exportSP(c.working, path(c), c.written, plan(c));
 }
 
 void exportByArea(Context& c)
@@ -170,18 +176,20 @@ template <void (*op)(Context&, CompareOps::Report&)> void onFiles(Context& c)
 void export2File(Context& c, CompareOps::Report& report)
 {
     CompareOps::export2File(c.request.value(QStringLiteral("File1")),
-                            c.request.value(QStringLiteral("File2")), path(c), report, c.stop);
+                            c.request.value(QStringLiteral("File2")), path(c), report, c.stop,
+                            plan(c));
 }
 
 void export3File(Context& c, CompareOps::Report& report)
 {
     CompareOps::export3File(c.request.value(QStringLiteral("File1")),
-                            c.request.value(QStringLiteral("File2")), path(c), report, c.stop);
+                            c.request.value(QStringLiteral("File2")), path(c), report, c.stop,
+                            plan(c));
 }
 
 void zhengHe(Context& c, CompareOps::Report& report)
 {
-    CompareOps::zhengHe(c.working.toStringList(), path(c), report, c.stop);
+    CompareOps::zhengHe(c.working.toStringList(), path(c), report, c.stop, plan(c));
 }
 
 constexpr Context::Move S2D = Context::Move::SourceToDestination;

@@ -83,8 +83,46 @@ void exportAll(const NumberList& list, const QString& path, Written& written)
     save(list, path, written);
 }
 
-void exportSP(NumberList& list, const QString& path, Written& written)
+namespace {
+
+// By today's carrier of each block: the three files in the classic order, then 中国广电's.
+void exportCurrentSP(NumberList& list, const QString& path, Written& written)
 {
+    const NumberPlan& plan = NumberPlan::current();
+    NumberList::Codes blocks[4];
+    NumberList::Codes rest;
+    const Code* codes = list.codes();
+    for (int i = 0; i < list.size(); ++i) {
+        const Code code = codes[i];
+        NumberPlan::Carrier carrier = NumberPlan::NoCarrier;
+        if (NumberList::isPlain(code)) {
+            const Code first4 = code / 10000000u;
+            if (first4 >= 1000 && first4 < 2000)
+                carrier = plan.carrierAt(int(first4 - 1000));
+        } else {
+            carrier = plan.carrierOf(list.sideText(code));
+        }
+        (carrier == NumberPlan::NoCarrier ? rest : blocks[carrier]).push_back(code);
+    }
+    save(list.withCodes(std::move(blocks[NumberPlan::Unicom])), path + QStringLiteral("_联通号码"),
+         written);
+    save(list.withCodes(std::move(blocks[NumberPlan::Telecom])), path + QStringLiteral("_电信号码"),
+         written);
+    save(list.withCodes(std::move(blocks[NumberPlan::Mobile])), path + QStringLiteral("_移动号码"),
+         written);
+    save(list.withCodes(std::move(blocks[NumberPlan::Broadnet])),
+         path + QStringLiteral("_广电号码"), written);
+    list = list.withCodes(std::move(rest));
+}
+
+} // namespace
+
+void exportSP(NumberList& list, const QString& path, Written& written, Plan plan)
+{
+    if (plan == Plan::Current) {
+        exportCurrentSP(list, path, written);
+        return;
+    }
     QElapsedTimer timer;
     timer.start();
     const NumberPatterns::PrefixTable mobile =

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "NumberList.h"
+#include "NumberPlan.h"
 
 // The exports: a list written to number files all at once, by carrier, by area, in batches,
 // by repeat count or by prefix. Every file goes through NumberFile::saveNumberList, which adds
@@ -23,8 +24,9 @@ void exportAll(const NumberList& list, const QString& path, Written& written);
 
 // "ExportSP": 中国移动 (the export pattern, with 183), then 中国联通, then 中国电信 taken out of
 // the list, saved as path + "_联通号码", "_电信号码", "_移动号码" in that order; what matches no
-// carrier stays in the list.
-void exportSP(NumberList& list, const QString& path, Written& written);
+// carrier stays in the list. Under the current plan each block's carrier today decides, and
+// 中国广电's numbers follow as path + "_广电号码".
+void exportSP(NumberList& list, const QString& path, Written& written, Plan plan = Plan::Classic);
 
 // "ExportByArea": each entry under the area its first seven characters have in areas ("其他"
 // when none), one file path + "-" + area per area in ascending order of the name.

@@ -9,22 +9,22 @@
 
 namespace ImportOps {
 
-NumberList extractNumbers(const QString& text)
+NumberList extractNumbers(const QString& text, Plan plan)
 {
     QElapsedTimer timer;
     timer.start();
     NumberList found;
-    int pos = NumberPatterns::indexOfNumber(text, 0);
+    int pos = NumberPatterns::indexOfNumber(text, 0, plan);
     qDebug("importNum bPickup1: %d ms", int(timer.elapsed()));
     while (pos != -1) {
         found.append(QStringView(text).mid(pos, 11));
-        pos = NumberPatterns::indexOfNumber(text, pos + 11);
+        pos = NumberPatterns::indexOfNumber(text, pos + 11, plan);
     }
     qDebug("importNum bPickup2: %d ms", int(timer.elapsed()));
     return found;
 }
 
-NumberList importWholeLines(const QString& text)
+NumberList importWholeLines(const QString& text, Plan plan)
 {
     QElapsedTimer timer;
     timer.start();
@@ -39,7 +39,7 @@ NumberList importWholeLines(const QString& text)
         if (end == -1)
             end = n;
         const int length = end - start;
-        if (length == 11 && NumberPatterns::isValidNumber(QStringView(text).mid(start, 11)))
+        if (length == 11 && NumberPatterns::isValidNumber(QStringView(text).mid(start, 11), plan))
             found.append(QStringView(text).mid(start, 11));
         start = end + separator.size();
     }
@@ -47,22 +47,23 @@ NumberList importWholeLines(const QString& text)
     return found;
 }
 
-NumberList importNumbers(const QString& text, const QString& bPickup)
+NumberList importNumbers(const QString& text, const QString& bPickup, Plan plan)
 {
     if (bPickup == QLatin1String("false"))
-        return importWholeLines(text);
-    return extractNumbers(text);
+        return importWholeLines(text, plan);
+    return extractNumbers(text, plan);
 }
 
-NumberList importBytes(const QByteArray& bytes, bool pickup)
+NumberList importBytes(const QByteArray& bytes, bool pickup, Plan plan)
 {
     NumberList found;
-    NumberScanner scanner(pickup, found);
+    NumberScanner scanner(pickup, found, plan);
     scanner.scan(bytes.constData(), std::size_t(bytes.size()), true);
     return found;
 }
 
-bool importFile(const QString& path, bool pickup, NumberList& out, const std::atomic<bool>* stop)
+bool importFile(const QString& path, bool pickup, NumberList& out, const std::atomic<bool>* stop,
+                Plan plan)
 {
     if (path.isEmpty())
         return false;
@@ -74,7 +75,7 @@ bool importFile(const QString& path, bool pickup, NumberList& out, const std::at
     // About one number per 13 bytes in a number file: one allocation for the common case.
     if (!pickup && !file.isSequential())
         out.reserve(out.size() + file.size() / 13 + 1);
-    NumberScanner scanner(pickup, out);
+    NumberScanner scanner(pickup, out, plan);
     const bool ok = scanner.scanAll([&file, stop](char* data, std::size_t size) -> long long {
         if (stop && stop->load(std::memory_order_relaxed))
             return -1;

@@ -6,27 +6,29 @@
 #include <QString>
 
 #include "NumberList.h"
+#include "NumberPlan.h"
 
-// "importNum": numbers out of text, in the order they occur, duplicates kept.
+// "importNum": numbers out of text, in the order they occur, duplicates kept, by the numbering
+// plan given (classic unless said).
 namespace ImportOps {
 
 // Every match of the number-search pattern; the search resumes after each whole match.
-NumberList extractNumbers(const QString& text);
+NumberList extractNumbers(const QString& text, Plan plan = Plan::Classic);
 
 // The parts of text between CR LF pairs (empty parts dropped) that are valid numbers.
-NumberList importWholeLines(const QString& text);
+NumberList importWholeLines(const QString& text, Plan plan = Plan::Classic);
 
 // Extraction unless bPickup is exactly "false".
-NumberList importNumbers(const QString& text, const QString& bPickup);
+NumberList importNumbers(const QString& text, const QString& bPickup, Plan plan = Plan::Classic);
 
 // The same two scans over GBK bytes, without decoding them: the result is what decoding the
 // bytes and scanning the text gives.
-NumberList importBytes(const QByteArray& bytes, bool pickup);
+NumberList importBytes(const QByteArray& bytes, bool pickup, Plan plan = Plan::Classic);
 
 // The same over a whole file, read a block at a time and appended to out. False when the file
 // cannot be opened or read (out then holds what was found before a read error), or when stop
 // was set part way.
 bool importFile(const QString& path, bool pickup, NumberList& out,
-                const std::atomic<bool>* stop = nullptr);
+                const std::atomic<bool>* stop = nullptr, Plan plan = Plan::Classic);
 
 } // namespace ImportOps

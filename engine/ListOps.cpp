@@ -159,9 +159,9 @@ void repeatFilter(NumberList& list)
     list.squeeze();
 }
 
-void filtNum(NumberList& list, const QString& filterText)
+void filtNum(NumberList& list, const QString& filterText, Plan plan)
 {
-    filtNum(list, ImportOps::importWholeLines(filterText));
+    filtNum(list, ImportOps::importWholeLines(filterText, plan));
 }
 
 void filtNum(NumberList& list, const NumberList& filterNumbers)

@@ -78,6 +78,12 @@ public:
         }
         Condition c(Kind::Pattern);
         c.m_rx = QRegExp(pattern, Qt::CaseSensitive, syntax);
+        // A carrier of the current plan: plain numbers by their block, the rest by the pattern.
+        if (syntax == QRegExp::RegExp) {
+            c.m_carrier = NumberPlan::current().carrierOfPattern(pattern);
+            if (c.m_carrier != NumberPlan::NoCarrier)
+                c.m_kind = Kind::Block;
+        }
         // An expression that does not compile matches nothing.
         if (!c.m_rx.isValid())
             c.m_kind = Kind::Never;
@@ -147,6 +153,10 @@ public:
             if (entry.isPlain())
                 return m_prefixes[size_t(entry.code() / 100000000u)];
             return NumberPatterns::matchesPrefix(m_prefixes, entry.text());
+        case Kind::Block:
+            if (entry.isPlain())
+                return blockAt(entry.code());
+            return m_rx.indexIn(entry.text()) != -1;
         case Kind::Never:
             break;
         }
@@ -156,8 +166,8 @@ public:
     // Whether a plain entry can be tested on its code alone.
     bool codeOnly() const
     {
-        return m_kind == Kind::Mask || m_kind == Kind::Prefix || m_kind == Kind::Never ||
-               (m_kind == Kind::Range && m_plainRange);
+        return m_kind == Kind::Mask || m_kind == Kind::Prefix || m_kind == Kind::Block ||
+               m_kind == Kind::Never || (m_kind == Kind::Range && m_plainRange);
     }
 
     // accepts() for a plain entry, when codeOnly().
@@ -168,6 +178,8 @@ public:
             return maskAt(code);
         case Kind::Prefix:
             return m_prefixes[size_t(code / 100000000u)];
+        case Kind::Block:
+            return blockAt(code);
         case Kind::Range:
             return m_lowCode <= code && code <= m_highCode;
         default:
@@ -176,7 +188,15 @@ public:
     }
 
 private:
-    enum class Kind { Contains, Pattern, Range, Mask, Prefix, Never };
+    enum class Kind { Contains, Pattern, Range, Mask, Prefix, Block, Never };
+
+    // Whether a plain number's block belongs to the carrier (plain codes are eleven digits).
+    bool blockAt(Code code) const
+    {
+        const Code first4 = code / 10000000u;
+        return first4 >= 1000 && first4 < 2000 &&
+               NumberPlan::current().carrierAt(int(first4 - 1000)) == m_carrier;
+    }
 
     // Digit k (0 first) of an eleven-digit code; a constant divisor in every branch, so no
     // division instruction.
@@ -254,6 +274,7 @@ private:
     Code m_highCode = 0;
     QRegExp m_rx;
     NumberPatterns::PrefixTable m_prefixes{};
+    NumberPlan::Carrier m_carrier = NumberPlan::NoCarrier;
 };
 
 // Applies the conditions one after the other to what is still selected. An entry's fate
@@ -350,6 +371,9 @@ MoveResult moveBySP(const NumberList& list, const QString& criteria, Stop stop, 
     const QString high = fields.value(4);
     if (!low.isEmpty() && !high.isEmpty())
         conditions.push_back(Condition::range(low, high));
+    // A fourth carrier (中国广电, under the current plan) after the range.
+    if (!fields.value(5).isEmpty())
+        conditions.push_back(Condition::pattern(fields.value(5), QRegExp::RegExp));
     return narrow(list, conditions, stop, keepUnselected);
 }
 

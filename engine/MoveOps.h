@@ -26,7 +26,9 @@ MoveResult moveByNum(const NumberList& list, const QString& criteria, Stop stop 
                      bool keepUnselected = true);
 
 // "MoveS2DBySP"/"MoveD2SBySP": three carrier regular expressions, then the lowest and
-// highest number of a text range. Missing fields read as empty.
+// highest number of a text range, then optionally a fourth carrier's expression. Missing
+// fields read as empty. The carrier expressions of either plan are recognised and answered by
+// block tables.
 MoveResult moveBySP(const NumberList& list, const QString& criteria, Stop stop = nullptr,
                     bool keepUnselected = true);
 

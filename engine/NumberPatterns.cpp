@@ -59,24 +59,69 @@ inline bool numberAt(const QChar* s)
     return true;
 }
 
-} // namespace
-
-bool isValidNumber(QStringView entry)
+// The same under the current plan: the block by three ASCII digits, then seven digits.
+inline bool currentNumberAt(const QChar* s)
 {
-    return entry.size() == 11 && numberAt(entry.data());
+    if (s[0].unicode() != '1')
+        return false;
+    int index = 0;
+    for (int i = 1; i < 4; ++i) {
+        const ushort u = s[i].unicode();
+        if (u < '0' || u > '9')
+            return false;
+        index = index * 10 + (u - '0');
+    }
+    if (!NumberPlan::current().validAt(index))
+        return false;
+    for (int i = 4; i < 11; ++i) {
+        if (!isDigit(s[i]))
+            return false;
+    }
+    return true;
 }
 
-int indexOfNumber(const QString& text, int from)
+BlockTable makeTable(Plan plan)
+{
+    BlockTable table{};
+    for (int index = 0; index < 1000; ++index) {
+        if (plan == Plan::Current) {
+            table[size_t(index)] = NumberPlan::current().validAt(index);
+        } else {
+            const QString digits = QStringLiteral("1%1").arg(index, 3, 10, QLatin1Char('0'));
+            table[size_t(index)] = thirdAllowed(digits.at(1).unicode(), digits.at(2));
+        }
+    }
+    return table;
+}
+
+} // namespace
+
+bool isValidNumber(QStringView entry, Plan plan)
+{
+    if (entry.size() != 11)
+        return false;
+    return plan == Plan::Current ? currentNumberAt(entry.data()) : numberAt(entry.data());
+}
+
+int indexOfNumber(const QString& text, int from, Plan plan)
 {
     const int n = text.size();
     if (from < 0)
         from = 0;
     const QChar* s = text.constData();
+    const bool current = plan == Plan::Current;
     for (int p = from; p + 11 <= n; ++p) {
-        if (s[p].unicode() == '1' && numberAt(s + p))
+        if (s[p].unicode() == '1' && (current ? currentNumberAt(s + p) : numberAt(s + p)))
             return p;
     }
     return -1;
+}
+
+const BlockTable& blockTable(Plan plan)
+{
+    static const BlockTable classic = makeTable(Plan::Classic);
+    static const BlockTable current = makeTable(Plan::Current);
+    return plan == Plan::Current ? current : classic;
 }
 
 bool isCarrierPattern(const QString& pattern)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "NumberPlan.h"
+
 // The number and carrier patterns, verbatim, plus exact hand-written matchers for the two
 // that sit on the hot path of every import.
 namespace NumberPatterns {
@@ -18,12 +20,19 @@ extern const QString mobileMove;   // 中国移动 for the carrier move (without
 extern const QString numberPrefix; // typing validator: what may start a mobile number
 extern const QString segment;      // typing validator: a seven-digit segment
 
-// Same result as QRegExp(validNumber).indexIn(entry) != -1.
-bool isValidNumber(QStringView entry);
+// Same result as QRegExp(validNumber).indexIn(entry) != -1 under the classic plan. Under the
+// current plan: "1", three ASCII digits naming a valid block of the plan in force, then seven
+// digits (any decimal digit, as the patterns' \d).
+bool isValidNumber(QStringView entry, Plan plan = Plan::Classic);
 
-// Same result as QRegExp(numberSearch).indexIn(text, from): the position of the next
-// number at or after from, or -1. Every match is exactly 11 characters long.
-int indexOfNumber(const QString& text, int from);
+// Same result as QRegExp(numberSearch).indexIn(text, from) under the classic plan: the
+// position of the next number at or after from, or -1. Every match is exactly 11 characters
+// long; the current plan finds its numbers the same way.
+int indexOfNumber(const QString& text, int from, Plan plan = Plan::Classic);
+
+// Which numbers' 2nd to 4th digits (0..999) may start a number of the plan with ASCII digits.
+using BlockTable = std::array<bool, 1000>;
+const BlockTable& blockTable(Plan plan);
 
 // The carrier patterns only look at the first three characters. For them a table over the
 // 1000 three-digit prefixes, filled by the pattern itself, answers exactly as the pattern.

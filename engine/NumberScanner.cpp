@@ -51,8 +51,8 @@ inline bool isAsciiDigit(unsigned char b)
     return b >= '0' && b <= '9';
 }
 
-// Eleven ASCII digits at p forming a number of the pattern, as a code.
-inline bool plainNumberAt(const char* p, Code& code)
+// Eleven ASCII digits at p forming a number of the plan (its block table), as a code.
+inline bool plainNumberAt(const char* p, Code& code, const NumberPatterns::BlockTable& blocks)
 {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
@@ -65,7 +65,7 @@ inline bool plainNumberAt(const char* p, Code& code)
     const auto b10 = static_cast<unsigned char>(p[10]);
     if (!isAsciiDigit(b8) || !isAsciiDigit(b9) || !isAsciiDigit(b10))
         return false;
-    if (p[0] != '1' || !prefixPairs.ok[size_t((p[1] - '0') * 10 + (p[2] - '0'))])
+    if (p[0] != '1' || !blocks[size_t((p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0'))])
         return false;
     // Eight digits at once (little-endian bytes, first digit lowest).
     word -= 0x3030303030303030ULL;
@@ -97,14 +97,30 @@ inline int charAt(const char* p, const char* end, bool& digit)
 }
 
 // A number of the search pattern starting at the "1" at p, with one or more full-width digits:
-// its byte length, or 0.
-int wideNumberAt(const char* p, const char* end)
+// its byte length, or 0. Under the current plan the block's three digits are ASCII.
+int wideNumberAt(const char* p, const char* end, Plan plan)
 {
     if (end - p < 2)
         return 0;
     const char second = p[1];
     const char* q = p + 2;
     bool digit = false;
+    if (plan == Plan::Current) {
+        if (end - p < 4 || !isAsciiDigit(static_cast<unsigned char>(p[1])) ||
+            !isAsciiDigit(static_cast<unsigned char>(p[2])) ||
+            !isAsciiDigit(static_cast<unsigned char>(p[3])) ||
+            !NumberPlan::current().validAt((p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0')))
+            return 0;
+        q = p + 4;
+        for (int i = 4; i < NumberList::plainLength; ++i) {
+            if (q >= end)
+                return 0;
+            q += charAt(q, end, digit);
+            if (!digit)
+                return 0;
+        }
+        return int(q - p);
+    }
     // The third character: any digit after "13", a fixed ASCII set after the others.
     if (second == '3') {
         if (q >= end)
@@ -135,7 +151,10 @@ constexpr std::size_t maxNumberBytes = 2 * NumberList::plainLength;
 
 } // namespace
 
-NumberScanner::NumberScanner(bool pickup, NumberList& out) : m_pickup(pickup), m_out(out) {}
+NumberScanner::NumberScanner(bool pickup, NumberList& out, Plan plan)
+    : m_pickup(pickup), m_out(out), m_plan(plan), m_blocks(NumberPatterns::blockTable(plan))
+{
+}
 
 std::size_t NumberScanner::scan(const char* data, std::size_t size, bool atEnd)
 {
@@ -148,7 +167,7 @@ void NumberScanner::addLine(const char* line, std::size_t size, bool lastOfAll)
 {
     Code code;
     if (size == NumberList::plainLength) {
-        if (plainNumberAt(line, code))
+        if (plainNumberAt(line, code, m_blocks))
             add(code);
         return;
     }
@@ -164,7 +183,7 @@ void NumberScanner::addLine(const char* line, std::size_t size, bool lastOfAll)
     QString text = Gbk::decode(bytes);
     if (!lastOfAll)
         text.chop(1);
-    if (NumberPatterns::isValidNumber(text))
+    if (NumberPatterns::isValidNumber(text, m_plan))
         addText(text);
 }
 
@@ -176,7 +195,7 @@ std::size_t NumberScanner::scanLines(const char* data, std::size_t size, bool at
     for (;;) {
         // The common line: eleven digits and CR LF.
         while (!m_lineTooLong && end - p >= 13 && p[11] == '\r' && p[12] == '\n' &&
-               plainNumberAt(p, code)) {
+               plainNumberAt(p, code, m_blocks)) {
             add(code);
             p += 13;
         }
@@ -227,12 +246,12 @@ std::size_t NumberScanner::scanText(const char* data, std::size_t size, bool atE
         const auto* one = static_cast<const char*>(std::memchr(p, '1', size_t(last - p)));
         if (!one)
             break;
-        if (end - one >= NumberList::plainLength && plainNumberAt(one, code)) {
+        if (end - one >= NumberList::plainLength && plainNumberAt(one, code, m_blocks)) {
             add(code);
             p = one + NumberList::plainLength;
             continue;
         }
-        const int length = wideNumberAt(one, end);
+        const int length = wideNumberAt(one, end, m_plan);
         if (length > NumberList::plainLength) {
             const QString text = Gbk::decode(QByteArray(one, length));
             addText(text);

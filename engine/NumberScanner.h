@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "NumberList.h"
+#include "NumberPatterns.h"
 
 // Finds numbers in GBK bytes without decoding them: whole CR LF lines that are valid numbers
 // ("导入文件"), or numbers anywhere in running text ("提取号码"). The result is exactly what
@@ -19,7 +20,7 @@ public:
     // Reads up to size bytes into data; the count read, 0 at the end, -1 on an error.
     using Read = std::function<long long(char* data, std::size_t size)>;
 
-    NumberScanner(bool pickup, NumberList& out);
+    NumberScanner(bool pickup, NumberList& out, Plan plan = Plan::Classic);
 
     // Scans bytes; returns how many leading bytes are done. The rest must be handed in again,
     // followed by more bytes, or with atEnd when there are no more.
@@ -57,6 +58,8 @@ private:
     std::size_t m_count = 0;
     bool m_pickup;
     NumberList& m_out;
+    Plan m_plan;
+    const NumberPatterns::BlockTable& m_blocks;
     // The current line is already too long to be a number; only its end is still wanted.
     bool m_lineTooLong = false;
 };

@@ -198,8 +198,8 @@ void TestCompareOps::unreadableInputWritesNothing()
     for (const QString& other : {in("missing.txt"), in("folder.txt")}) {
         for (const auto op : {&CompareOps::export2File, &CompareOps::export3File}) {
             const QStringList names = reported([&](CompareOps::Report& r) {
-                QVERIFY(!op(in("list1.txt"), other, out(), r, nullptr));
-                QVERIFY(!op(other, in("list1.txt"), out(), r, nullptr));
+                QVERIFY(!op(in("list1.txt"), other, out(), r, nullptr, Plan::Classic));
+                QVERIFY(!op(other, in("list1.txt"), out(), r, nullptr, Plan::Classic));
                 QVERIFY(r.folderFailed.isEmpty());
             });
             QVERIFY(names.isEmpty());
