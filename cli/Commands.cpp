@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -15,7 +14,6 @@
 #include "CommandLine.h"
 #include "CompareOps.h"
 #include "ExportOps.h"
-#include "IniFile.h"
 #include "ListOps.h"
 #include "MoveOps.h"
 #include "NumberIo.h"
@@ -80,9 +78,7 @@ Plan planOf(const CommandLine& args)
 {
     if (args.has("plan"))
         return NumberPlan::planNamed(QString::fromStdString(args.value("plan")));
-    return NumberPlan::planNamed(
-        IniFile::readValue(QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini"),
-                           QStringLiteral("Numbers"), QStringLiteral("Plan")));
+    return NumberPlan::configured();
 }
 
 bool load(const CommandLine& args, bool pickup, NumberList& list, int& status)

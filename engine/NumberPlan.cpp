@@ -1,6 +1,9 @@
 #include "NumberPlan.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+
+#include "IniFile.h"
 
 // planData: numbering-plan.txt, built into the program by CMake.
 #include "NumberPlanData.inc"
@@ -85,6 +88,27 @@ Plan NumberPlan::planNamed(const QString& name)
 QString NumberPlan::nameOf(Plan plan)
 {
     return plan == Plan::Current ? QStringLiteral("current") : QStringLiteral("classic");
+}
+
+namespace {
+
+QString sysIni()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini");
+}
+
+} // namespace
+
+Plan NumberPlan::configured()
+{
+    return planNamed(
+        IniFile::readValue(sysIni(), QStringLiteral("Numbers"), QStringLiteral("Plan")));
+}
+
+bool NumberPlan::configure(Plan plan)
+{
+    return IniFile::writeValue(sysIni(), QStringLiteral("Numbers"), QStringLiteral("Plan"),
+                               nameOf(plan));
 }
 
 NumberPlan::Carrier NumberPlan::carrierOf(QStringView entry) const

@@ -42,6 +42,11 @@ public:
     static Plan planNamed(const QString& name);
     static QString nameOf(Plan plan);
 
+    // The setting "号码规则": [Numbers] Plan in the sys.ini beside the program, read afresh on
+    // every call (classic when absent); configure() stores it there.
+    static Plan configured();
+    static bool configure(Plan plan);
+
     const std::vector<Block>& blocks() const { return m_blocks; }
 
     // index: the 2nd to 4th digits of a number as 0..999 ("1349..." is 349).

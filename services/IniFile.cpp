@@ -59,4 +59,63 @@ QString readValue(const QString& path, const QString& section, const QString& ke
     return defaultValue;
 }
 
+bool writeValue(const QString& path, const QString& section, const QString& key,
+                const QString& value)
+{
+    QByteArray content;
+    const bool exists = FileHelpers::readWholeFile(path, content);
+    const bool bom = content.startsWith(utf8Bom);
+    QStringList lines = exists ? decodeContent(content).split(QLatin1Char('\n')) : QStringList();
+    const bool crlf = !exists || content.contains("\r\n");
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QString entry = key + QLatin1Char('=') + value;
+    // The key's line in the section if it has one; else the section's end; else a new section.
+    int sectionStart = -1;
+    int insertAt = -1;
+    bool done = false;
+    for (int i = 0; i < lines.size() && !done; ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            if (sectionStart >= 0) {
+                insertAt = i;
+                break;
+            }
+            const int close = line.indexOf(QLatin1Char(']'));
+            if (close > 0 &&
+                line.mid(1, close - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0)
+                sectionStart = i;
+            continue;
+        }
+        if (sectionStart < 0 || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
+            continue;
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            lines[i] = entry;
+            done = true;
+        }
+    }
+    if (!done) {
+        if (sectionStart < 0) {
+            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        } else {
+            if (insertAt < 0)
+                insertAt = lines.size();
+            // Behind the section's last non-blank line.
+            while (insertAt > sectionStart + 1 && lines[insertAt - 1].trimmed().isEmpty())
+                --insertAt;
+            lines.insert(insertAt, entry);
+        }
+    }
+    const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString text = lines.join(eol) + eol;
+    const QByteArray bytes = bom ? QByteArray(utf8Bom) + text.toUtf8() : Gbk::encode(text);
+    return FileHelpers::replaceWholeFile(path, bytes);
+}
+
 } // namespace IniFile

@@ -12,4 +12,10 @@ namespace IniFile {
 QString readValue(const QString& path, const QString& section, const QString& key,
                   const QString& defaultValue = QString());
 
+// Sets key in section to value, keeping every other line, comment and the file's encoding and
+// line ends; adds the key, or the section, where missing, and makes the file when there is
+// none. The file is replaced whole (a temporary file renamed into place). False on failure.
+bool writeValue(const QString& path, const QString& section, const QString& key,
+                const QString& value);
+
 } // namespace IniFile

@@ -986,7 +986,9 @@ void TestWorkbench::shellTitle()
     QCOMPARE(window.centralWidget(), window.workbench());
     QCOMPARE(window.geometry(), QRect(20, 50, 950, 600));
     QCOMPARE(window.aboutBar() != nullptr, toolbar);
-    QCOMPARE(window.findChildren<QToolBar*>().size(), toolbar ? 1 : 0);
+    // The numbering plan's bar is there in every edition.
+    QCOMPARE(window.findChildren<QToolBar*>().size(), toolbar ? 2 : 1);
+    QVERIFY(window.planBar());
     if (toolbar) {
         QCOMPARE(window.aboutBar()->windowTitle(), QStringLiteral("关于"));
         QStringList captions;

@@ -18,6 +18,7 @@
 #include "FileDialog.h"
 #include "FormWidgets.h"
 #include "MessageBox.h"
+#include "NumberPlan.h"
 
 using FormWidgets::make;
 
@@ -197,8 +198,10 @@ void FileCompare::onZhengHe()
 
 void FileCompare::send(const Request& request, const QStringList& files)
 {
-    // Writes nowhere: these requests only write files.
-    auto* worker = new NumProcessThread(request, nullptr);
+    // Writes nowhere: these requests only write files. Number files are read by the plan set.
+    Request withPlan = request;
+    withPlan.insert(QStringLiteral("Plan"), NumberPlan::nameOf(NumberPlan::configured()));
+    auto* worker = new NumProcessThread(withPlan, nullptr);
     m_worker = worker;
     connect(worker, qOverload<const QString&>(&NumProcessThread::reflash), this,
             &FileCompare::reflash);

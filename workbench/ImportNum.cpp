@@ -33,8 +33,8 @@ QString countLine(const QString& head, qint64 segments)
 
 ImportNum::ImportNum(QWidget* parent, const QString& databasePath, const QString& outlinePath)
     : OptionDialog("ImportDialog", QStringLiteral("导入号段"), QSize(581, 492), parent),
-      m_databasePath(databasePath), m_rangeStart(QStringLiteral("1300000")),
-      m_rangeEnd(QStringLiteral("1899999"))
+      m_databasePath(databasePath), m_plan(NumberPlan::configured()),
+      m_rangeStart(QStringLiteral("1300000")), m_rangeEnd(QStringLiteral("1899999"))
 {
     setSizeGripEnabled(false);
 
@@ -129,7 +129,11 @@ void ImportNum::selectNums(const QModelIndex& index)
     // A failed query keeps the table as it was.
     if (!ok)
         return;
-    m_citySegments = found;
+    // The database holds every block in service; a list gets only segments its plan accepts.
+    for (const QString& segment : found) {
+        if (NumberPatterns::isValidNumber(segment + QStringLiteral("0000"), m_plan))
+            m_citySegments.append(segment);
+    }
 
     QStringList kept = narrowed();
     std::sort(kept.begin(), kept.end());
@@ -142,13 +146,18 @@ QStringList ImportNum::narrowed() const
     const auto matching = [this](const QString& pattern) {
         return m_citySegments.filter(QRegExp(pattern, Qt::CaseSensitive));
     };
-    // The export pattern of 中国移动, which includes 183.
+    const NumberPlan& current = NumberPlan::current();
+    const bool today = m_plan == Plan::Current;
+    // The export pattern of 中国移动, which includes 183; or each carrier's blocks today.
     if (radioButton_2->isChecked())
-        return matching(NumberPatterns::mobileExport);
+        return matching(today ? current.carrierPattern(NumberPlan::Mobile)
+                              : NumberPatterns::mobileExport);
     if (radioButton_3->isChecked())
-        return matching(NumberPatterns::unicom);
+        return matching(today ? current.carrierPattern(NumberPlan::Unicom)
+                              : NumberPatterns::unicom);
     if (radioButton_4->isChecked())
-        return matching(NumberPatterns::telecom);
+        return matching(today ? current.carrierPattern(NumberPlan::Telecom)
+                              : NumberPatterns::telecom);
     if (radioButton_5->isChecked()) {
         // Compared as text, so a short bound such as "18" sorts before "1800000".
         QStringList kept;

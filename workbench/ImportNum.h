@@ -4,6 +4,7 @@
 #include <QModelIndexList>
 #include <QStringList>
 
+#include "NumberPlan.h"
 #include "OptionDialog.h"
 #include "SegmentDatabase.h"
 
@@ -65,6 +66,8 @@ private:
     TreeModel* m_treeModel = nullptr;
     NumModel* m_tableModel = nullptr;
     QString m_databasePath;
+    // The plan set when the dialog opened: which segments it offers.
+    Plan m_plan;
     bool m_connected = false;
     QStringList m_citySegments;
     QModelIndex m_currentCity;

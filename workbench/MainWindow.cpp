@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QToolBar>
@@ -11,6 +13,7 @@
 #include "Gbk.h"
 #include "IniFile.h"
 #include "MessageBox.h"
+#include "NumberPlan.h"
 #include "ProcessRunner.h"
 #include "Tessary.h"
 
@@ -25,6 +28,17 @@ MainWindow::MainWindow(QWidget* parent, const QUrl& sitePage) : QMainWindow(pare
     const QString section = QStringLiteral("SystemInfo");
     setWindowTitle(QStringLiteral("Tessary") +
                    IniFile::readValue(ini, section, QStringLiteral("version")));
+
+    // "号码规则" in every edition: which numbering plan the next operation follows.
+    m_planBar = addToolBar(QStringLiteral("号码规则"));
+    m_planBar->setObjectName(QStringLiteral("planBar"));
+    m_planBar->addWidget(new QLabel(QStringLiteral("号码规则："), m_planBar));
+    m_planBox = new QComboBox(m_planBar);
+    m_planBox->setObjectName(QStringLiteral("planBox"));
+    m_planBox->addItems({QStringLiteral("经典规则"), QStringLiteral("现行规则")});
+    m_planBox->setCurrentIndex(NumberPlan::configured() == Plan::Current ? 1 : 0);
+    m_planBar->addWidget(m_planBox);
+    connect(m_planBox, qOverload<int>(&QComboBox::activated), this, &MainWindow::onPlanChosen);
     if (IniFile::readValue(ini, section, QStringLiteral("Oem")) == QLatin1String("yes"))
         return;
 
@@ -47,6 +61,19 @@ MainWindow::MainWindow(QWidget* parent, const QUrl& sitePage) : QMainWindow(pare
         connect(action, &QAction::triggered, this, entry.slot);
         m_aboutBar->addAction(action);
     }
+}
+
+void MainWindow::onPlanChosen(int index)
+{
+    const Plan plan = index == 1 ? Plan::Current : Plan::Classic;
+    if (NumberPlan::configure(plan))
+        return;
+    // Not stored: the box shows what is in force.
+    m_planBox->setCurrentIndex(NumberPlan::configured() == Plan::Current ? 1 : 0);
+    MessageBox::critical(this, QStringLiteral("错误"),
+                         QStringLiteral("无法保存号码规则：\n") +
+                             QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini"),
+                         QMessageBox::Close);
 }
 
 QString MainWindow::harvesterCommand()

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QUrl>
 
+class QComboBox;
 class QToolBar;
 class Tessary;
 
@@ -18,6 +19,9 @@ public:
     Tessary* workbench() const { return m_workbench; }
     // The "关于" toolbar; null in an OEM edition.
     QToolBar* aboutBar() const { return m_aboutBar; }
+    // The "号码规则" toolbar and its choice of plan.
+    QToolBar* planBar() const { return m_planBar; }
+    QComboBox* planBox() const { return m_planBox; }
 
     // Shows title and text in an about box, modally.
     void showAbout(const QString& title, const QString& text);
@@ -30,10 +34,14 @@ public slots:
     void onAboutUs();
     void onAboutOrmsby();
     void onAboutVelto();
+    // Stores the plan chosen in the box (0 classic, 1 current) in sys.ini.
+    void onPlanChosen(int index);
 
 private:
     void showTextFile(const QString& title, const QString& path);
 
     Tessary* m_workbench;
     QToolBar* m_aboutBar = nullptr;
+    QToolBar* m_planBar = nullptr;
+    QComboBox* m_planBox = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "NumberPlan.h"
 #include "OptionDialog.h"
 
 class QLineEdit;
@@ -13,11 +14,13 @@ class MoveBySP : public OptionDialog
     Q_OBJECT
 
 public:
-    explicit MoveBySP(QWidget* parent = nullptr);
+    // Under the current plan the dialog offers 中国广电 as well.
+    explicit MoveBySP(QWidget* parent = nullptr, Plan plan = Plan::Classic);
 
     // Appends five elements: the China Mobile, China Unicom and China Telecom move patterns
     // (each only when chosen), then range start and range end (only when the range is
-    // chosen); returns true when the dialog was cancelled or closed.
+    // chosen); under the current plan the carriers' patterns of that plan, and a sixth element,
+    // 中国广电's pattern when chosen. Returns true when the dialog was cancelled or closed.
     bool getCriteria(QStringList& criteria) const;
 
 public slots:
@@ -28,7 +31,9 @@ private:
     QRadioButton* m_mobile = nullptr;
     QRadioButton* m_unicom = nullptr;
     QRadioButton* m_telecom = nullptr;
+    QRadioButton* m_broadnet = nullptr;
     QRadioButton* m_range = nullptr;
     QLineEdit* m_rangeStart = nullptr;
     QLineEdit* m_rangeEnd = nullptr;
+    Plan m_plan;
 };

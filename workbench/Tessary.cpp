@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QIcon>
@@ -20,6 +21,7 @@
 #include "FileCompare.h"
 #include "FileDialog.h"
 #include "ImportNum.h"
+#include "IniFile.h"
 #include "MessageBox.h"
 #include "MoveBySP.h"
 #include "MoveByType.h"
@@ -146,6 +148,7 @@ void Tessary::startOnList(const QString& funName, Which which)
     Request request;
     request.insert(QStringLiteral("FunName"), funName);
     request.insert(QStringLiteral("reflash"), reflashOf(which));
+    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
     m_queue->submit(request, which);
 }
 
@@ -242,6 +245,7 @@ void Tessary::importNum(bool bPickup)
     request.insert(QStringLiteral("Path"), path);
     request.insert(QStringLiteral("reflash"), QStringLiteral("1"));
     request.insert(QStringLiteral("bPickup"), trueFalse(bPickup));
+    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
     m_queue->submit(request, std::nullopt);
 }
 
@@ -262,6 +266,7 @@ void Tessary::onPickupNum()
     request.insert(QStringLiteral("reflash"), QStringLiteral("1"));
     request.insert(QStringLiteral("bPickup"), QStringLiteral("true"));
     request.insert(QStringLiteral("strString"), QApplication::clipboard()->text());
+    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
     m_queue->submit(request, std::nullopt);
 }
 
@@ -371,6 +376,7 @@ void Tessary::filterByFile(Which which)
     request.insert(QStringLiteral("FunName"), QStringLiteral("FiltNum"));
     request.insert(QStringLiteral("Path"), path);
     request.insert(QStringLiteral("reflash"), reflashOf(which));
+    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
     m_queue->submit(request, which);
 }
 
@@ -453,9 +459,25 @@ void Tessary::onCopyNum()
 
 // ---- moves ----
 
+template <typename Dialog> std::unique_ptr<Dialog> Tessary::makeDialog()
+{
+    return std::make_unique<Dialog>();
+}
+
+// The carrier dialog offers the carriers of the plan in force.
+template <> std::unique_ptr<MoveBySP> Tessary::makeDialog<MoveBySP>()
+{
+    return std::make_unique<MoveBySP>(nullptr, plan());
+}
+
+Plan Tessary::plan()
+{
+    return NumberPlan::configured();
+}
+
 template <typename Dialog> void Tessary::moveBy(const QString& funName, Which from)
 {
-    auto dialog = std::make_unique<Dialog>();
+    auto dialog = makeDialog<Dialog>();
     dialog->exec();
     QStringList fields;
     if (dialog->getCriteria(fields))
@@ -464,6 +486,7 @@ template <typename Dialog> void Tessary::moveBy(const QString& funName, Which fr
     request.insert(QStringLiteral("FunName"), funName);
     request.insert(QStringLiteral("strString"), fields.join(QLatin1Char(',')));
     request.insert(QStringLiteral("reflash"), QStringLiteral("0"));
+    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
     m_queue->submit(request, from);
 }
 
@@ -536,6 +559,7 @@ void Tessary::startExport(const QString& funName, const Request& extra, bool che
     request.insert(QStringLiteral("FunName"), funName);
     request.insert(QStringLiteral("Path"), path);
     request.insert(QStringLiteral("reflash"), reflashOf(which));
+    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
     m_queue->submit(request, which);
 }
 

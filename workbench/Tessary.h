@@ -11,6 +11,7 @@
 #include "NumProcessThread.h"
 #include "NumberList.h"
 #include "NumberLists.h"
+#include "NumberPlan.h"
 #include "Request.h"
 #include "TessaryClass.h"
 
@@ -39,6 +40,9 @@ public:
     NumProcessThread* lastWorker() const;
     // True while a request runs or work waits behind it.
     bool hasPendingWork() const;
+
+    // The numbering plan set in sys.ini ([Numbers] Plan), read afresh for every operation.
+    static Plan plan();
 
 public slots:
     void importNum(bool bPickup);
@@ -80,6 +84,7 @@ public slots:
     void onWorkerError(const QString& text);
 
 private:
+    template <typename Dialog> std::unique_ptr<Dialog> makeDialog();
     using Which = NumberLists::Which;
 
     static QString reflashOf(Which which);
