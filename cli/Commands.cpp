@@ -342,10 +342,17 @@ int segments(const CommandLine& args)
     SegmentDatabase::close(database);
     if (!ok)
         return ioError(database.toLocal8Bit().toStdString() + ": no segment table");
+    // The database holds every block in service; the plan decides which of them are numbers.
+    QStringList segmentsOfPlan;
+    const Plan plan = planOf(args);
+    for (const QString& segment : found) {
+        if (NumberPatterns::isValidNumber(segment + QStringLiteral("0000"), plan))
+            segmentsOfPlan.append(segment);
+    }
     NumberList list;
     if (args.has("expand")) {
-        list.reserve(qsizetype(found.size()) * 10000);
-        for (const QString& segment : found) {
+        list.reserve(qsizetype(segmentsOfPlan.size()) * 10000);
+        for (const QString& segment : segmentsOfPlan) {
             NumberList::Code base;
             if (segment.size() == 7 &&
                 NumberList::plainCode(segment + QStringLiteral("0000"), base)) {
@@ -354,7 +361,7 @@ int segments(const CommandLine& args)
             }
         }
     } else {
-        for (const QString& segment : found)
+        for (const QString& segment : segmentsOfPlan)
             list.append(segment);
     }
     return storeOutput(list, args);

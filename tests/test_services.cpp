@@ -142,6 +142,8 @@ private slots:
     void gbkRoundTrip_data();
     void gbkRoundTrip();
 
+    void iniWriteValue_data();
+    void iniWriteValue();
     void iniReadValue_data();
     void iniReadValue();
 
@@ -394,6 +396,45 @@ void TestServices::iniReadValue()
     if (!content.isNull())
         putFile(path, content);
     QCOMPARE(IniFile::readValue(path, section, key, QStringLiteral("default")), expected);
+}
+
+void TestServices::iniWriteValue_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray gbkVersion = "version=" + Gbk::encode(QStringLiteral("专业版"));
+    QTest::addRow("no file") << QByteArray() << QByteArray("[Numbers]\r\nPlan=current\r\n");
+    QTest::addRow("new section, the rest kept")
+        << ("[SystemInfo]\r\n" + gbkVersion + "\r\n; note\r\n")
+        << ("[SystemInfo]\r\n" + gbkVersion + "\r\n; note\r\n[Numbers]\r\nPlan=current\r\n");
+    QTest::addRow("key replaced in place")
+        << QByteArray("[numbers]\r\nplan = classic\r\nOther=1\r\n[SystemInfo]\r\nOem=no\r\n")
+        << QByteArray("[numbers]\r\nPlan=current\r\nOther=1\r\n[SystemInfo]\r\nOem=no\r\n");
+    QTest::addRow("key added at the section's end")
+        << QByteArray("[Numbers]\nOther=1\n\n[SystemInfo]\nOem=no\n")
+        << QByteArray("[Numbers]\nOther=1\nPlan=current\n\n[SystemInfo]\nOem=no\n");
+    QTest::addRow("UTF-8 file stays UTF-8")
+        << QByteArray("\xEF\xBB\xBF[SystemInfo]\r\nversion=专业版\r\n")
+        << QByteArray(
+               "\xEF\xBB\xBF[SystemInfo]\r\nversion=专业版\r\n[Numbers]\r\nPlan=current\r\n");
+}
+
+void TestServices::iniWriteValue()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString path = QStringLiteral("written.ini");
+    QFile::remove(path);
+    if (!before.isNull())
+        putFile(path, before);
+    QVERIFY(IniFile::writeValue(path, "Numbers", "Plan", "current"));
+    QByteArray content;
+    QVERIFY(FileHelpers::readWholeFile(path, content));
+    QCOMPARE(content, after);
+    QCOMPARE(IniFile::readValue(path, "Numbers", "Plan"), QStringLiteral("current"));
+    // A file that cannot be replaced (a folder in the way) is reported.
+    QVERIFY(!IniFile::writeValue(QStringLiteral("."), "Numbers", "Plan", "current"));
+    QFile::remove(path);
 }
 
 void TestServices::runCommandFinished_data()

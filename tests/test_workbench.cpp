@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -31,6 +32,7 @@
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "ImportNum.h"
+#include "IniFile.h"
 #include "ListOps.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
@@ -151,6 +153,7 @@ private slots:
     void harvesterLaunch();
     void fileCompareLoadsIntoSource();
     void closesAtOnceWhileServicesWait();
+    void numberingPlanSwitch();
 };
 
 void TestWorkbench::widgetTexts_data()
@@ -1109,6 +1112,53 @@ void TestWorkbench::closesAtOnceWhileServicesWait()
     QByteArray log;
     QVERIFY(FileHelpers::readWholeFile(dir.path() + "/Velto.log", log));
     QVERIFY(Gbk::decode(log).contains("连接升级服务器:UpgradeService:default -h 127.0.0.1 -p "));
+}
+
+void TestWorkbench::numberingPlanSwitch()
+{
+    // The setting lives in sys.ini beside the program and keeps what else is there.
+    const QString ini = QCoreApplication::applicationDirPath() + "/sys.ini";
+    QFile::remove(ini);
+    QVERIFY(FileHelpers::writeWholeFile(ini, "[SystemInfo]\r\nversion=2.0\r\n"));
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/today.txt";
+    QVERIFY(FileHelpers::writeWholeFile(file, "16612345678\r\n17031234567\r\n19212345678\r\n"
+                                              "13812345678\r\n14012345678\r\n"));
+    m_window.reset();
+    MainWindow window(nullptr, QUrl("about:blank"));
+    Tessary* bench = window.workbench();
+    const auto source = [bench] { return bench->lists().snapshot(NumberLists::Which::Source); };
+    const auto import = [&] {
+        FileDialog::setNextFileName(file);
+        bench->importNum();
+        QTRY_VERIFY_WITH_TIMEOUT(!bench->hasPendingWork(), 30000);
+    };
+    QCOMPARE(window.planBox()->currentText(), QStringLiteral("经典规则"));
+    import();
+    QCOMPARE(source(), QStringList{"13812345678"});
+
+    // 现行规则: today's blocks come in (not the 13-digit range's), and 中国广电 can be moved.
+    window.planBox()->setCurrentIndex(1);
+    window.onPlanChosen(1);
+    QCOMPARE(IniFile::readValue(ini, "Numbers", "Plan"), QStringLiteral("current"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tessary2.0"));
+    bench->lists().replace(NumberLists::Which::Source, QStringList{});
+    import();
+    QCOMPARE(source(), (QStringList{"16612345678", "17031234567", "19212345678", "13812345678"}));
+    whenOpen<MoveBySP>([](MoveBySP* dialog) {
+        dialog->findChild<QRadioButton*>("radioButton_5")->setChecked(true);
+        dialog->findChild<QPushButton*>("pushButton")->click();
+    });
+    bench->onMoveS2DBySP();
+    QTRY_VERIFY_WITH_TIMEOUT(!bench->hasPendingWork(), 30000);
+    QCOMPARE(bench->lists().snapshot(NumberLists::Which::Destination), QStringList{"19212345678"});
+
+    // Back to 经典规则: exactly the classic import again.
+    window.onPlanChosen(0);
+    bench->lists().replace(NumberLists::Which::Source, QStringList{});
+    import();
+    QCOMPARE(source(), QStringList{"13812345678"});
+    QFile::remove(ini);
 }
 
 QTEST_MAIN(TestWorkbench)

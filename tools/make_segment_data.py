@@ -3,10 +3,13 @@
 
     python3 tools/make_segment_data.py OUTDIR
 
-Source: libphonenumber's Chinese geocoding and carrier data for +86, as Debian packages it in
-python3-phonenumbers. Every seven-digit segment under the valid mobile prefixes that the data
-places somewhere gets one row (num, cardtype, city, province) in sms.db; sms.dat lists the
-provinces and, indented by four spaces, their cities, in GBK with CR LF.
+Source: libphonenumber's Chinese geocoding data for +86, as Debian packages it in
+python3-phonenumbers. Every seven-digit segment of the valid blocks of engine/numbering-plan.txt
+(the blocks in service today) and of the classic pattern's blocks that the data places somewhere
+gets one row (num, cardtype, city, province) in sms.db, cardtype being the block's carrier by the
+allocation table; sms.dat lists the provinces and, indented by four spaces, their cities, in GBK
+with CR LF. numbering-plan-check.txt lists where libphonenumber's metadata and carrier data
+disagree with the allocation table, which wins; the build prints it.
 
 Names are short and without administrative suffixes: province "广东", city "深圳". A
 municipality is its own city ("北京" under "北京"); autonomous prefectures, leagues and
@@ -29,11 +32,36 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 DEBIAN_COPYRIGHT = "/usr/share/doc/python3-phonenumbers/copyright"
 APACHE_LICENSE = "/usr/share/common-licenses/Apache-2.0"
 
-# The three-digit prefixes the valid-number pattern accepts:
+# The blocks in service today, their carriers and services (the "现行规则" plan); the segment
+# data covers every valid block of it, and the classic plan's blocks are among them.
+PLAN_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine",
+                         "numbering-plan.txt")
+VALID_SERVICES = ("mobile", "data", "virtual")
+# The three-digit prefixes the classic valid-number pattern accepts, whose segments stay in the
+# data whatever their service today (1349 is a satellite block now):
 # ^13\d{9}$|^14[57]\d{8}$|^15[012356789]\d{8}$|^18[02356789]\d{8}$
-PREFIXES = ([str(p) for p in range(130, 140)] + ["145", "147"]
-            + ["15" + d for d in "012356789"] + ["18" + d for d in "02356789"])
+CLASSIC_PREFIXES = ([str(p) for p in range(130, 140)] + ["145", "147"]
+                    + ["15" + d for d in "012356789"] + ["18" + d for d in "02356789"])
+
+
+def in_data(block, service):
+    return service in VALID_SERVICES or block[:3] in CLASSIC_PREFIXES
 SEGMENT_DIGITS = 7
+
+
+def load_plan(path):
+    """[(block, carrier, service)] from the numbering plan file."""
+    blocks = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split()
+            if len(fields) != 3 or not re.fullmatch(r"1\d{2,3}", fields[0]):
+                sys.exit("make_segment_data: %s:%d: malformed line" % (path, number))
+            blocks.append((fields[0], "中国" + fields[1], fields[2]))
+    return blocks
 
 # Province-level names as libphonenumber's descriptions begin with them, and the suffix each
 # kind may carry there. Municipalities have no cities of their own in the data.
@@ -51,7 +79,8 @@ ETHNIC_NAMES = ["藏", "羌", "彝", "回", "蒙古", "哈萨克", "柯尔克孜
                 "布依", "白", "傣", "景颇", "傈僳", "壮", "哈尼", "维吾尔", "瑶", "黎", "畲",
                 "纳西", "拉祜", "佤", "锡伯", "达斡尔", "鄂温克", "鄂伦春", "满", "仡佬"]
 
-CARRIERS = {"移动": "中国移动", "联通": "中国联通", "电信": "中国电信"}
+CARRIERS = {"移动": "中国移动", "联通": "中国联通", "电信": "中国电信", "广电": "中国广电",
+            "CBN": "中国广电"}
 
 
 def load_phonenumbers():
@@ -72,10 +101,10 @@ def load_phonenumbers():
     return phonenumbers.__version__, GEOCODE_DATA, CARRIER_DATA
 
 
-def check_granularity(data, what):
+def check_granularity(data, what, prefixes):
     """Fails when the data splits a segment, since a row can only name one place per segment."""
     longest = 2 + SEGMENT_DIGITS
-    finer = sorted(k for k in data if len(k) > longest and k[2:5] in PREFIXES and k[:2] == "86")
+    finer = sorted(k for k in data if len(k) > longest and k[2:5] in prefixes and k[:2] == "86")
     if finer:
         sys.exit("make_segment_data: %s data is keyed below the segment (e.g. +%s); "
                  "a segment would have more than one value" % (what, finer[0]))
@@ -159,14 +188,22 @@ def gbk_key(text):
     return text.encode("gbk")
 
 
-def collect(geocode, carriers):
+def segments_of(block):
+    rest = SEGMENT_DIGITS - len(block)
+    return ["%s%0*d" % (block, rest, n) for n in range(10 ** rest)]
+
+
+def collect(geocode, plan):
+    """A row per segment of every valid block that the data places; the carrier is the
+    allocation's."""
     table = build_province_table()
     rows = []
     unplaced = 0
     unknown = {}
-    for prefix in PREFIXES:
-        for block in range(10 ** (SEGMENT_DIGITS - 3)):
-            segment = "%s%04d" % (prefix, block)
+    for block, carrier, service in plan:
+        if not in_data(block, service):
+            continue
+        for segment in segments_of(block):
             description = longest_prefix(geocode, segment)
             if description is None:
                 unplaced += 1
@@ -175,9 +212,33 @@ def collect(geocode, carriers):
             if place is None:
                 unknown[description] = unknown.get(description, 0) + 1
                 continue
-            cardtype = normalise_carrier(longest_prefix(carriers, segment))
-            rows.append([segment, cardtype, place[1], place[0]])
+            rows.append([segment, carrier, place[1], place[0]])
     return rows, unplaced, unknown
+
+
+def cross_check(plan, carriers):
+    """Where libphonenumber's metadata and carrier data disagree with the allocation table:
+    a line per block, sorted. The allocation table wins."""
+    import phonenumbers
+    differences = []
+    for block, carrier, service in plan:
+        sample = block + "0" * (11 - len(block))
+        number = phonenumbers.parse("+86" + sample)
+        kind = phonenumbers.number_type(number)
+        mobile = phonenumbers.is_valid_number(number) and kind in (
+            phonenumbers.PhoneNumberType.MOBILE, phonenumbers.PhoneNumberType.FIXED_LINE_OR_MOBILE)
+        valid = service in VALID_SERVICES
+        if mobile != valid:
+            differences.append("%s %s %s: libphonenumber %s" % (
+                block, carrier, service, "takes it for a mobile number" if mobile
+                else "rejects it"))
+        # The carrier data names a carrier per prefix; the block's own (or its first
+        # segment's) entry stands for the block.
+        named = normalise_carrier(longest_prefix(carriers, segments_of(block)[0]))
+        if valid and named and named != carrier:
+            differences.append("%s %s %s: libphonenumber says %s" % (block, carrier, service,
+                                                                     named))
+    return sorted(differences)
 
 
 def disambiguate(rows):
@@ -263,10 +324,12 @@ def main():
     started = time.monotonic()
 
     version, geocode, carriers = load_phonenumbers()
-    check_granularity(geocode, "geocoding")
-    check_granularity(carriers, "carrier")
+    plan = load_plan(PLAN_FILE)
+    prefixes = {block[:3] for block, _, service in plan if in_data(block, service)}
+    check_granularity(geocode, "geocoding", prefixes)
 
-    rows, unplaced, unknown = collect(geocode, carriers)
+    rows, unplaced, unknown = collect(geocode, plan)
+    differences = cross_check(plan, carriers)
     if unknown:
         sys.exit("make_segment_data: descriptions naming no known province: %s"
                  % ", ".join(sorted(unknown)))
@@ -275,7 +338,9 @@ def main():
     notice = notice_text(version)
 
     os.makedirs(outdir, exist_ok=True)
-    targets = {"sms.db": None, "sms.dat": dat, "sms-data-NOTICE.txt": notice}
+    check = "".join(line + "\n" for line in differences).encode("utf-8")
+    targets = {"sms.db": None, "sms.dat": dat, "sms-data-NOTICE.txt": notice,
+               "numbering-plan-check.txt": check}
     temps = {name: os.path.join(outdir, ".%s.tmp" % name) for name in targets}
     try:
         write_database(temps["sms.db"], rows)
@@ -294,6 +359,10 @@ def main():
           "segments without a place: %d; city names prefixed with their province: %d; %.1f s"
           % (version, len(rows), province_count, city_count, unplaced, len(renamed),
              time.monotonic() - started))
+    print("numbering plan against libphonenumber: %d differences (the allocation table wins)"
+          % len(differences))
+    for line in differences:
+        print("  " + line)
 
 
 if __name__ == "__main__":
