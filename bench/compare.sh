@@ -9,13 +9,15 @@
 #   N=100000 bench/compare.sh             # a quick check of the whole path
 #   N=100000 ONLY=exports bench/compare.sh  # only the four exports
 #   ONLY=files bench/compare.sh           # only the file compare and merge
+#   ONLY=plans bench/compare.sh           # only the current numbering plan against the classic
 #
 # BUILD_DIR chooses the build folder (default: <repo>/build-bench). N is the list's size; the
 # filter file has N/10 lines and the running text about 200 MB per ten million. RUNS (default
 # 3) is how often each command runs; the table shows the median wall time and the largest peak.
 # EXPORTS=0 leaves out the exports (by city, carrier, repeat count and prefix), which write up to
 # 290,000 files a run; ONLY=exports runs nothing else, ONLY=files only the compare of two files
-# and the merge of ten. Installs ripgrep, time, openssl, and for
+# and the merge of ten, ONLY=plans only import, extraction and export by carrier under the current
+# numbering plan against the same under the classic one. Installs ripgrep, time, openssl, and for
 # the exports sqlite3 and python3-phonenumbers (the segment database's source), through apt-get
 # when they are missing.
 set -euo pipefail
@@ -32,8 +34,8 @@ if ! [[ "$n" =~ ^[0-9]+$ ]] || [ "$n" -lt 100 ]; then
     echo "N must be a whole number of at least 100" >&2
     exit 2
 fi
-if [ -n "$only" ] && [ "$only" != exports ] && [ "$only" != files ]; then
-    echo "ONLY must be empty, exports or files" >&2
+if [ -n "$only" ] && [ "$only" != exports ] && [ "$only" != files ] && [ "$only" != plans ]; then
+    echo "ONLY must be empty, exports, files or plans" >&2
     exit 2
 fi
 if [ "$exports" != 0 ] && [ "$exports" != 1 ]; then
@@ -50,11 +52,18 @@ if [ "$exports" = 1 ]; then
 fi
 run_others=true
 run_files=true
+run_plans=true
 if [ "$only" = exports ]; then
     run_others=false
     run_files=false
+    run_plans=false
 elif [ "$only" = files ]; then
     run_others=false
+    run_exports=false
+    run_plans=false
+elif [ "$only" = plans ]; then
+    run_others=false
+    run_files=false
     run_exports=false
 fi
 
@@ -169,7 +178,7 @@ generate_inputs() {
         shuf --random-source=<(random_source list) >"$lines"
     rm -f "$work/all.txt" "$work/distinct.txt" "$work/repeats.txt"
     # The exports need only the list.
-    if ! $run_others; then
+    if ! $run_others && ! $run_plans; then
         rm -f "$work/fresh.txt"
         return
     fi
@@ -432,6 +441,48 @@ run_files_jobs() {
     rm -rf "$work/files" "$work/pieces" "$aux"
 }
 
+# --- The numbering plans ----------------------------------------------------------------------
+
+# Import, extraction and export by carrier under the current plan, against the same command
+# under the classic plan in the same run: the current plan's block table must cost no more
+# than the classic matchers (target: within 10%). The two find different numbers (1349 and the
+# newer blocks), so the result column shows both counts.
+run_plan_jobs() {
+    local count out="$work/plan.out" dir="$work/plan-exports" current_wall current_peak kind
+    local -a args
+    count=$(count_label "$n")
+    for kind in import extract export; do
+        echo "plans: $kind ..."
+        case $kind in
+        import) args=(import "$lines" -o "$out") ;;
+        extract) args=(extract "$text" --lf -o "$out") ;;
+        export) args=(export carrier --to "$dir/c" "$lines") ;;
+        esac
+        [ "$kind" = export ] && fresh_folder=$dir
+        run_cli "${args[@]}" --plan current
+        current_wall=$ours_wall current_peak=$ours_peak
+        local current_count classic_count
+        if [ "$kind" = export ]; then
+            current_count="$(find "$dir" -type f | wc -l) files"
+        else
+            current_count="$(wc -l <"$out") lines"
+        fi
+        run_cli "${args[@]}" --plan classic
+        if [ "$kind" = export ]; then
+            classic_count="$(find "$dir" -type f | wc -l) files"
+        else
+            classic_count="$(wc -l <"$out") lines"
+        fi
+        fresh_folder=
+        local job="$kind $count, current plan"
+        [ "$kind" = extract ] && job="extract $text_mb MB, current plan"
+        [ "$kind" = export ] && job="export carrier $count, current"
+        score "$job" "classic" "$current_wall" "$ours_wall" "$current_peak" "$ours_peak" \
+            "current $current_count, classic $classic_count" 1.1
+    done
+    rm -rf "$dir" "$out"
+}
+
 # The sort row's peak memory as a row of its own, last, below the exports.
 score_sort_peak() {
     score "peak memory, sort $(count_label "$n")" "sort" - - "$sort_peak_ours" \
@@ -646,6 +697,12 @@ if $run_others; then
 fi
 if $run_files; then
     run_files_jobs
+fi
+if $run_plans; then
+    if ! $run_others; then
+        text_mb=$(megabytes "$text")
+    fi
+    run_plan_jobs
 fi
 if $run_exports; then
     run_exports_jobs
