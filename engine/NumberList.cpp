@@ -343,3 +343,11 @@ QString NumberList::plainText(Code code)
     formatPlain(code, digits);
     return QString::fromLatin1(digits, plainLength);
 }
+
+qint64 NumberList::storageBytes() const
+{
+    qint64 bytes = qint64(c()->codes.capacity()) * qint64(sizeof(Code));
+    for (const QString& text : c()->side)
+        bytes += qint64(sizeof(QString)) + qint64(text.capacity()) * 2 + 32;
+    return bytes;
+}

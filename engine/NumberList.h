@@ -109,6 +109,11 @@ public:
     // Whether some entry is not plain.
     bool hasSideEntries() const;
 
+    // The storage this list shares with its copies: equal for a list and an unchanged copy.
+    const void* storage() const { return c(); }
+    // Bytes the storage holds (its codes and side texts), for memory limits.
+    qint64 storageBytes() const;
+
     // Negative, zero or positive as the text of a is below, equal to or above that of b.
     int compare(Code a, Code b) const;
 

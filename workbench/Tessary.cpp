@@ -1,12 +1,16 @@
 #include "Tessary.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,6 +82,17 @@ Tessary::Tessary(QWidget* parent, const QUrl& sitePage)
 
     connectButtons();
     ui.progressBar->setValue(0);
+
+    // The empty lists are the first step of the history.
+    m_history.record(NumberList(), NumberList());
+    m_countTimer = new QTimer(this);
+    m_countTimer->setSingleShot(true);
+    m_countTimer->setInterval(3000);
+    connect(m_countTimer, &QTimer::timeout, this, &Tessary::showCounts);
+    installShortcuts();
+    ui.tableView->setAcceptDrops(true);
+    ui.tableView->viewport()->setAcceptDrops(true);
+    ui.tableView->viewport()->installEventFilter(this);
 
     // The background services start with the buttons; nothing here waits for them.
     m_services = std::make_unique<ADUpdateThread>();
@@ -195,6 +210,143 @@ void Tessary::reflash(int nType)
         refreshView(Which::Source);
     if (nType == 0 || nType == 2)
         refreshView(Which::Destination);
+    // Every change ends here: the lists as they are now are the newest step (no step when
+    // nothing changed, as after an export that only read its list).
+    m_history.record(m_lists.snapshot(Which::Source), m_lists.snapshot(Which::Destination));
+}
+
+// ---- undo, redo ----
+
+void Tessary::undo()
+{
+    // Behind any running request, as the direct changes are.
+    m_queue->submit([this] { restoreStep(false); });
+}
+
+void Tessary::redo()
+{
+    m_queue->submit([this] { restoreStep(true); });
+}
+
+void Tessary::restoreStep(bool forward)
+{
+    if (forward ? !m_history.canRedo() : !m_history.canUndo())
+        return;
+    const int sourceBefore = m_lists.size(Which::Source);
+    const int destinationBefore = m_lists.size(Which::Destination);
+    const UndoHistory::State& state = forward ? m_history.redo() : m_history.undo();
+    m_lists.replace(Which::Source, state.source);
+    m_lists.replace(Which::Destination, state.destination);
+    reflash(0);
+    // Said on the count labels for a moment, the layout untouched.
+    const QString verb = forward ? QStringLiteral("已重做") : QStringLiteral("已撤销");
+    const auto say = [&verb](QLabel* label, int before, int after) {
+        if (before != after)
+            label->setText(verb + QStringLiteral("：%1 → %2个号码").arg(before).arg(after));
+    };
+    say(ui.label, sourceBefore, state.source.size());
+    say(ui.label_2, destinationBefore, state.destination.size());
+    m_countTimer->start();
+}
+
+void Tessary::showCounts()
+{
+    ui.label->setText(QStringLiteral("当前原始号码共计") +
+                      QString::number(m_lists.size(Which::Source)) + QStringLiteral("个号码"));
+    ui.label_2->setText(QStringLiteral("当前目标号码共计") +
+                        QString::number(m_lists.size(Which::Destination)) +
+                        QStringLiteral("个号码"));
+}
+
+void Tessary::installShortcuts()
+{
+    const auto shortcut = [this](const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+    };
+    shortcut(QKeySequence::Undo, &Tessary::undo);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &Tessary::redo);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &Tessary::redo);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), qOverload<>(&Tessary::importNum));
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &Tessary::extractFromFile);
+    // Paste and copy belong to the list views, so they do not take the keys from a text field.
+    for (QTableView* view : {ui.tableView, ui.tableView2}) {
+        auto* paste = new QAction(view);
+        paste->setShortcut(QKeySequence::Paste);
+        paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(paste, &QAction::triggered, this, &Tessary::extractClipboard);
+        view->addAction(paste);
+        auto* copy = new QAction(view);
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        const Which which = view == ui.tableView ? Which::Source : Which::Destination;
+        connect(copy, &QAction::triggered, this, [this, which] { copyList(which); });
+        view->addAction(copy);
+    }
+    const auto tip = [](QPushButton* button, const QString& keys) {
+        button->setToolTip(button->text() + QStringLiteral(" (") + keys + QLatin1Char(')'));
+    };
+    tip(ui.pushButton_5, QStringLiteral("Ctrl+O"));
+    tip(ui.pushButton_6, QStringLiteral("Ctrl+Shift+O：从文件提取；Ctrl+V：从剪贴板提取"));
+    tip(ui.pushButton_27, QStringLiteral("Ctrl+C"));
+    tip(ui.pushButton_10, QStringLiteral("Ctrl+Z 撤销"));
+    tip(ui.pushButton_17, QStringLiteral("Ctrl+Z 撤销"));
+}
+
+// ---- drag and drop ----
+
+bool Tessary::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != ui.tableView->viewport() && watched != ui.tableView)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (drag->mimeData()->hasUrls() || drag->mimeData()->hasText()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        dropOnSource(drop->mimeData());
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void Tessary::dropOnSource(const QMimeData* data)
+{
+    if (data->hasUrls()) {
+        // Files whole-line as 导入文件 does, in the order dropped; unreadable ones named.
+        QStringList unreadable;
+        for (const QUrl& url : data->urls()) {
+            const QString path = url.toLocalFile();
+            if (path.isEmpty())
+                continue;
+            if (!QFileInfo(path).isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
+                unreadable << path;
+                continue;
+            }
+            importPath(path, false);
+        }
+        if (!unreadable.isEmpty())
+            MessageBox::critical(this, QStringLiteral("错误"),
+                                 QStringLiteral("无法读取文件：\n") +
+                                     unreadable.join(QLatin1Char('\n')),
+                                 QMessageBox::Close);
+        return;
+    }
+    if (data->hasText())
+        extractText(data->text());
 }
 
 void Tessary::onProgress(int nPos)
@@ -236,10 +388,16 @@ void Tessary::importNum(bool bPickup)
         FileDialog::getOpenFileName(this, QStringLiteral("导入文件"), FileDialog::desktopDir());
     if (path.isEmpty())
         return;
-    // A file that cannot be read starts nothing. The worker reads the file itself and scans
-    // its bytes as they come, so the window never holds a copy of it.
+    // A file that cannot be read starts nothing.
     if (!QFile(path).open(QIODevice::ReadOnly))
         return;
+    importPath(path, bPickup);
+}
+
+void Tessary::importPath(const QString& path, bool bPickup)
+{
+    // The worker reads the file itself and scans its bytes as they come, so the window never
+    // holds a copy of it.
     Request request;
     request.insert(QStringLiteral("FunName"), QStringLiteral("importNum"));
     request.insert(QStringLiteral("Path"), path);
@@ -261,11 +419,26 @@ void Tessary::onPickupNum()
         importNum(true);
         return;
     }
+    extractClipboard();
+}
+
+void Tessary::extractFromFile()
+{
+    importNum(true);
+}
+
+void Tessary::extractClipboard()
+{
+    extractText(QApplication::clipboard()->text());
+}
+
+void Tessary::extractText(const QString& text)
+{
     Request request;
     request.insert(QStringLiteral("FunName"), QStringLiteral("importNum"));
     request.insert(QStringLiteral("reflash"), QStringLiteral("1"));
     request.insert(QStringLiteral("bPickup"), QStringLiteral("true"));
-    request.insert(QStringLiteral("strString"), QApplication::clipboard()->text());
+    request.insert(QStringLiteral("strString"), text);
     request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
     m_queue->submit(request, std::nullopt);
 }
@@ -449,11 +622,16 @@ void Tessary::moveD2SAll()
 
 void Tessary::onCopyNum()
 {
+    copyList(Which::Source);
+}
+
+void Tessary::copyList(Which which)
+{
     // After what was asked for before it, so the clipboard gets the list the user expects.
-    m_queue->submit([this] {
+    m_queue->submit([this, which] {
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(m_lists.snapshot(Which::Source).join(QLatin1Char('\n')));
+        clipboard->setText(m_lists.snapshot(which).join(QLatin1Char('\n')));
     });
 }
 

@@ -14,10 +14,12 @@
 #include "NumberPlan.h"
 #include "Request.h"
 #include "TessaryClass.h"
+#include "UndoHistory.h"
 
 class ADUpdateThread;
 class NumModel;
 class RequestQueue;
+class QMimeData;
 class QTableView;
 class QTimer;
 
@@ -82,8 +84,24 @@ public slots:
     void onChangeSite();
     // A worker's error, shown on the GUI thread.
     void onWorkerError(const QString& text);
+    // Take back the last change to the lists, or make it again (Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y).
+    void undo();
+    void redo();
+    // 提取号码 from a file (Ctrl+Shift+O) and from the clipboard (Ctrl+V on a list).
+    void extractFromFile();
+    void extractClipboard();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void importPath(const QString& path, bool bPickup);
+    void extractText(const QString& text);
+    void copyList(NumberLists::Which which);
+    void dropOnSource(const QMimeData* data);
+    void restoreStep(bool forward);
+    void showCounts();
+    void installShortcuts();
     template <typename Dialog> std::unique_ptr<Dialog> makeDialog();
     using Which = NumberLists::Which;
 
@@ -112,6 +130,8 @@ private:
     NumModel* m_destinationModel = nullptr;
     RequestQueue* m_queue;
     std::unique_ptr<ADUpdateThread> m_services;
+    UndoHistory m_history;
+    QTimer* m_countTimer = nullptr;
     QTimer* m_siteTimer;
     int m_siteIndex = 0;
 };
