@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "FolderMemory.h"
 #include "SaveDialog.h"
 
 namespace {
@@ -12,6 +13,7 @@ struct Preset
     QString name;
     QString caption;
     QString filter;
+    QString dir;
 };
 
 Preset& preset()
@@ -34,20 +36,42 @@ bool takePreset(const QString& caption, const QString& filter, QString& name)
 
 } // namespace
 
-QString FileChooser::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                     const QString& filter)
+namespace {
+
+FolderMemory memory()
 {
+    return FolderMemory(QStringLiteral("Kestrawl"));
+}
+
+} // namespace
+
+QString FileChooser::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                     const QString& filter, const QString& purpose)
+{
+    const QString start = memory().folder(purpose, dir);
+    preset().dir = start;
     QString name;
-    return takePreset(caption, filter, name)
-               ? name
-               : QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    if (!takePreset(caption, filter, name))
+        name = QFileDialog::getOpenFileName(parent, caption, start, filter);
+    memory().remember(purpose, name);
+    return name;
 }
 
 QString FileChooser::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                     const QString& filter)
+                                     const QString& filter, const QString& purpose)
 {
+    const QString start = memory().folder(purpose, dir);
+    preset().dir = start;
     QString name;
-    return takePreset(caption, filter, name) ? name : SaveDialog::ask(parent, caption, dir, filter);
+    if (!takePreset(caption, filter, name))
+        name = SaveDialog::ask(parent, caption, start, filter);
+    memory().remember(purpose, name);
+    return name;
+}
+
+QString FileChooser::lastDir()
+{
+    return preset().dir;
 }
 
 void FileChooser::setNextFileName(const QString& name)

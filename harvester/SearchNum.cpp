@@ -1,5 +1,6 @@
 #include "SearchNum.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -53,6 +54,20 @@ SearchNum::SearchNum(QWidget* parent, const QString& storePath, const SearchPage
             Qt::QueuedConnection);
     connect(ui.pushButton_2, &QPushButton::clicked, this, &SearchNum::onLoadUrl);
     connect(ui.pushButton, &QPushButton::clicked, this, &SearchNum::onCopyNum);
+    // Ctrl+C copies the numbers unless a text field or the page has the focus (they keep the key
+    // for their own selection); Ctrl+S saves them as 保存 does.
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WindowShortcut);
+    connect(copy, &QAction::triggered, this, &SearchNum::onCopyNum);
+    addAction(copy);
+    auto* save = new QAction(this);
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WindowShortcut);
+    connect(save, &QAction::triggered, this, &SearchNum::onSave);
+    addAction(save);
+    ui.pushButton->setToolTip(QStringLiteral("复制 (Ctrl+C)"));
+    ui.pushButton_3->setToolTip(QStringLiteral("保存 (Ctrl+S)"));
     connect(ui.pushButton_3, &QPushButton::clicked, this, &SearchNum::onSave);
     connect(ui.pushButton_6, &QPushButton::clicked, this, &SearchNum::onImport);
     connect(ui.pushButton_7, &QPushButton::clicked, this, &SearchNum::onSaveKey);
@@ -178,8 +193,8 @@ void SearchNum::onSave()
     const QString numbers = m_numbers->stringList().join(QStringLiteral("\r\n"));
     if (numbers.isEmpty())
         return;
-    const QString name =
-        FileChooser::getSaveFileName(this, QStringLiteral("导出号码"), QString(), txtFilter);
+    const QString name = FileChooser::getSaveFileName(this, QStringLiteral("导出号码"), QString(),
+                                                      txtFilter, QStringLiteral("numbers"));
     if (name.size() > 4)
         saveNumbers(numbers, name.left(name.size() - 4));
 }
@@ -200,8 +215,8 @@ void SearchNum::finishLoading()
 void SearchNum::onImport()
 {
     IceUtil::RecMutex::Lock lock(m_lock);
-    const QString name =
-        FileChooser::getOpenFileName(this, QStringLiteral("导入关键字"), QString(), txtFilter);
+    const QString name = FileChooser::getOpenFileName(this, QStringLiteral("导入关键字"), QString(),
+                                                      txtFilter, QStringLiteral("keywords"));
     if (name.size() <= 4)
         return;
     QByteArray content;
@@ -216,7 +231,7 @@ void SearchNum::onSaveKey()
         ui.textEdit_2->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (text.isEmpty())
         return;
-    const QString name =
-        FileChooser::getSaveFileName(this, QStringLiteral("保存关键字"), QString(), txtFilter);
+    const QString name = FileChooser::getSaveFileName(this, QStringLiteral("保存关键字"), QString(),
+                                                      txtFilter, QStringLiteral("keywords"));
     FileHelpers::writeWholeFile(name, Gbk::encode(text));
 }

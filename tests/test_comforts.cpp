@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,6 +60,7 @@ private slots:
     void undoRedo();
     void dropFilesAndText();
     void shortcuts();
+    void rememberedFolders();
 };
 
 void TestComforts::historyKeepsStepsWithinLimits()
@@ -234,6 +236,38 @@ void TestComforts::shortcuts()
     settle();
     QCOMPARE(source().last(), QStringLiteral("13700000007"));
     QVERIFY(m_window->form().pushButton_5->toolTip().contains("Ctrl+O"));
+}
+
+void TestComforts::rememberedFolders()
+{
+    // Each chooser by itself: import, export and extraction each reopen in their own folder.
+    QSettings(QStringLiteral("Tessary"), QStringLiteral("Tessary")).clear();
+    QTemporaryDir a;
+    QTemporaryDir b;
+    const QString numbers = a.filePath("n.txt");
+    FileHelpers::writeWholeFile(numbers, "13800000001\r\n");
+    FileDialog::setNextFileName(numbers);
+    m_window->importNum(false);
+    settle();
+    FileDialog::setNextFileName(b.filePath("out.txt"));
+    m_window->form().radioButton->setChecked(true);
+    m_window->onExportAll();
+    settle();
+
+    // A new window (as after a restart) finds them in the user's settings.
+    m_window = std::make_unique<Tessary>(nullptr, QUrl("about:blank"));
+    FileDialog::setNextFileName(QString());
+    m_window->importNum(false);
+    QCOMPARE(FileDialog::lastDir(), a.path());
+    m_window->lists().replace(NumberLists::Which::Source, NumberList{"13800000001"});
+    m_window->form().radioButton->setChecked(true);
+    FileDialog::setNextFileName(QString());
+    m_window->onExportAll();
+    QCOMPARE(FileDialog::lastDir(), b.path());
+    // Extraction has its own, not yet used: the desktop.
+    FileDialog::setNextFileName(QString());
+    m_window->importNum(true);
+    QCOMPARE(FileDialog::lastDir(), FileDialog::desktopDir());
 }
 
 QTEST_MAIN(TestComforts)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -294,6 +295,32 @@ private slots:
         QTest::newRow("cancelled") << 3 << QString() << QString() << 0;
         QTest::newRow("empty list") << 0 << "empty.txt" << QString() << 0;
     }
+    // Ctrl+C copies the numbers, Ctrl+S saves them; the save chooser reopens where it was used.
+    void shortcutsAndRememberedFolder()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_window->updateNumList(numbers(2));
+        ui().listView->setFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_C, Qt::ControlModifier);
+        // In the list's own order, which is not the order they arrived in.
+        QStringList copied = QApplication::clipboard()->text().split('\n');
+        copied.sort();
+        QCOMPARE(copied, numbers(2));
+        QTemporaryDir dir;
+        FileChooser::setNextFileName(dir.filePath("found.txt"));
+        QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(QFileInfo::exists(dir.filePath("found_2条.txt")));
+        // The next save (after a restart too: the folder is in the user's settings) opens there.
+        m_window = std::make_unique<SearchNum>(nullptr, path("Crawler.db"), closedHosts());
+        m_window->updateNumList(numbers(1));
+        FileChooser::setNextFileName(QString());
+        m_window->onSave();
+        QCOMPARE(FileChooser::lastDir(), dir.path());
+    }
+
     void save()
     {
         QFETCH(int, count);

@@ -139,7 +139,8 @@ NumberList FileCompare::readNumberFile(const QString& path)
 
 QString FileCompare::chooseFile()
 {
-    return FileDialog::getOpenFileName(this, QStringLiteral("打开文件"), FileDialog::desktopDir());
+    return FileDialog::getOpenFileName(this, QStringLiteral("打开文件"), FileDialog::desktopDir(),
+                                       QString(), QStringLiteral("compare"));
 }
 
 void FileCompare::onOpenFile1()
@@ -158,8 +159,9 @@ void FileCompare::onOpenFile2()
 
 void FileCompare::onOpenFile3()
 {
-    const QString folder = FileDialog::getExistingDirectory(this, QStringLiteral("打开文件夹"),
-                                                            FileDialog::desktopDir());
+    const QString folder =
+        FileDialog::getExistingDirectory(this, QStringLiteral("打开文件夹"),
+                                         FileDialog::desktopDir(), QStringLiteral("compare-out"));
     if (!folder.isEmpty())
         lineEdit_3->setText(folder);
 }

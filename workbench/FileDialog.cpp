@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include "FolderMemory.h"
 #include "SaveDialog.h"
 
 namespace {
@@ -13,6 +14,7 @@ struct Preset
     QString name;
     QString caption;
     QString filter;
+    QString dir;
 };
 Preset& preset()
 {
@@ -31,30 +33,62 @@ QString FileDialog::answer(const QString& caption, const QString& filter, bool& 
     return p.name;
 }
 
-QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                    const QString& filter)
+namespace {
+
+FolderMemory memory()
 {
+    return FolderMemory(QStringLiteral("Tessary"));
+}
+
+// The folder a chooser opens in: the one last used for its purpose, when there is one.
+QString startIn(const QString& purpose, const QString& dir)
+{
+    const QString folder = memory().folder(purpose, dir);
+    preset().dir = folder;
+    return folder;
+}
+
+} // namespace
+
+QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter, const QString& purpose)
+{
+    const QString start = startIn(purpose, dir);
     bool presetUsed = false;
-    const QString name = answer(caption, filter, presetUsed);
-    return presetUsed ? name : QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    QString name = answer(caption, filter, presetUsed);
+    if (!presetUsed)
+        name = QFileDialog::getOpenFileName(parent, caption, start, filter);
+    memory().remember(purpose, name);
+    return name;
 }
 
 QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                    const QString& filter)
+                                    const QString& filter, const QString& purpose)
 {
+    const QString start = startIn(purpose, dir);
     bool presetUsed = false;
-    const QString name = answer(caption, filter, presetUsed);
-    return presetUsed ? name : SaveDialog::ask(parent, caption, dir, filter);
+    QString name = answer(caption, filter, presetUsed);
+    if (!presetUsed)
+        name = SaveDialog::ask(parent, caption, start, filter);
+    memory().remember(purpose, name);
+    return name;
 }
 
 QString FileDialog::getExistingDirectory(QWidget* parent, const QString& caption,
-                                         const QString& dir)
+                                         const QString& dir, const QString& purpose)
 {
+    const QString start = startIn(purpose, dir);
     bool presetUsed = false;
-    const QString name = answer(caption, QString(), presetUsed);
-    return presetUsed
-               ? name
-               : QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
+    QString name = answer(caption, QString(), presetUsed);
+    if (!presetUsed)
+        name = QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+    memory().remember(purpose, name, true);
+    return name;
+}
+
+QString FileDialog::lastDir()
+{
+    return preset().dir;
 }
 
 QString FileDialog::desktopDir()

@@ -384,8 +384,9 @@ bool Tessary::hasPendingWork() const
 
 void Tessary::importNum(bool bPickup)
 {
-    const QString path =
-        FileDialog::getOpenFileName(this, QStringLiteral("导入文件"), FileDialog::desktopDir());
+    const QString path = FileDialog::getOpenFileName(
+        this, QStringLiteral("导入文件"), FileDialog::desktopDir(), QString(),
+        bPickup ? QStringLiteral("extract") : QStringLiteral("import"));
     if (path.isEmpty())
         return;
     // A file that cannot be read starts nothing.
@@ -541,7 +542,7 @@ void Tessary::filterByFile(Which which)
 {
     const QString path =
         FileDialog::getOpenFileName(this, QStringLiteral("打开过滤文件"), FileDialog::desktopDir(),
-                                    QStringLiteral("Txt Files(*.txt)"));
+                                    QStringLiteral("Txt Files(*.txt)"), QStringLiteral("filter"));
     if (path.size() <= 4)
         return;
     // The worker reads the filter file; an unreadable one still filters, removing nothing.
@@ -716,8 +717,9 @@ bool Tessary::exportListChosen(Which& which)
 
 bool Tessary::askExportPath(QString& path)
 {
-    path = FileDialog::getSaveFileName(this, QStringLiteral("导出号码"), FileDialog::desktopDir(),
-                                       QStringLiteral("Txt Files(*.txt)"));
+    path =
+        FileDialog::getSaveFileName(this, QStringLiteral("导出号码"), FileDialog::desktopDir(),
+                                    QStringLiteral("Txt Files(*.txt)"), QStringLiteral("export"));
     if (path.size() <= 4)
         return false;
     // The last four characters go whether or not they are ".txt".
