@@ -34,6 +34,7 @@
 #include "FileDialog.h"
 #include "ImportNum.h"
 #include "SegmentDatabase.h"
+#include "NumberLists.h"
 #include "Tessary.h"
 
 namespace {
@@ -473,6 +474,31 @@ int runWindow(TimedApplication& app, long long expected, const QString& path)
     std::printf("both lists held: %lld numbers, %.1f MB above the empty window, %.1f bytes per "
                 "number\nRESULT phase=held numbers=%lld held_mb=%.1f bytes_per_number=%.1f\n",
                 2 * expected, heldMb, perNumber, 2 * expected, heldMb, perNumber);
+    if (count != expected)
+        return 1;
+
+    // "清空号码" by mistake, then Ctrl+Z and Ctrl+Shift+Z, with both lists full: click to the
+    // refreshed views. Undo and redo run behind anything queued, here at once.
+    sourceModel = form.tableView->model();
+    phase = runPhase(
+        app, window, ticks, [&] { window.onClearSNum(); },
+        modelChanged(form.tableView, sourceModel), [] { return true; });
+    report("clear", phase, labelCount(form.label, sourceLead), 0);
+    settle(200);
+    sourceModel = form.tableView->model();
+    phase = runPhase(
+        app, window, ticks, [&] { window.undo(); }, modelChanged(form.tableView, sourceModel),
+        [] { return true; });
+    // The count label says what was undone for a moment; the list itself is the check.
+    count = window.lists().size(NumberLists::Which::Source);
+    report("undo", phase, count, expected);
+    settle(200);
+    sourceModel = form.tableView->model();
+    phase = runPhase(
+        app, window, ticks, [&] { window.redo(); }, modelChanged(form.tableView, sourceModel),
+        [] { return true; });
+    report("redo", phase, window.lists().size(NumberLists::Which::Source), 0);
+    settle(200);
     if (count != expected)
         return 1;
     return importSegments(app, window);

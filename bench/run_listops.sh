@@ -96,7 +96,7 @@ run_window() {
     timed "$work/window" env XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen \
         "$window_bench" import "$n" "$lines"
     local phase out
-    for phase in import sort move-all; do
+    for phase in import sort move-all undo redo; do
         out="$work/window.$phase"
         grep "^RESULT phase=$phase " "$work/window" >"$out" || true
         if [ ! -s "$out" ]; then
@@ -104,7 +104,10 @@ run_window() {
             cat "$work/window" "$work/stderr" >&2
             exit 1
         fi
-        window_row "$n" "$phase" "$(checked "$(field count "$out")" "$n")" \
+        # Redo takes the cleared list back out: it shows no numbers.
+        local wanted=$n
+        [ "$phase" = redo ] && wanted=0
+        window_row "$n" "$phase" "$(checked "$(field count "$out")" "$wanted")" \
             "$(field click_ms "$out")" "$(field worker_ms "$out")" "$(field refresh_ms "$out")" \
             "$(field view_ms "$out")" "$(field paint_ms "$out")" "$(field gap_ms "$out")" \
             "$(field gap_outside_ms "$out")" "$(field peak_mb "$out")"
