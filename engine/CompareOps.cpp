@@ -38,15 +38,12 @@ bool writeBlock(const NumberList& numbers, const QString& path)
 {
     if (numbers.isEmpty())
         return FileHelpers::writeWholeFile(path, QByteArrayLiteral("\r\n"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    NumberWriter writer([&file](const char* data, std::size_t size) {
-        return file.write(data, qint64(size)) == qint64(size);
+    return FileHelpers::writeFileWith(path, [&numbers](QIODevice& file) {
+        NumberWriter writer([&file](const char* data, std::size_t size) {
+            return file.write(data, qint64(size)) == qint64(size);
+        });
+        return writer.write(numbers);
     });
-    const bool ok = writer.write(numbers);
-    // Buffered bytes may only fail to reach the disk here (disk full, quota).
-    return file.flush() && ok;
 }
 
 void reportFile(Report& report, const QString& path, bool ok)

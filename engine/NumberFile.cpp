@@ -48,16 +48,12 @@ bool saveNumberList(const NumberList& numbers, QString& path, bool* written)
     // An empty result creates no file and leaves an existing one alone.
     if (numbers.isEmpty())
         return true;
-    QFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (ok) {
+    const bool ok = FileHelpers::writeFileWith(path, [&numbers](QIODevice& file) {
         NumberWriter writer([&file](const char* data, std::size_t size) {
             return file.write(data, qint64(size)) == qint64(size);
         });
-        ok = writer.write(numbers);
-        // Buffered bytes may only fail to reach the disk here (disk full, quota).
-        ok = file.flush() && ok;
-    }
+        return writer.write(numbers);
+    });
     if (written)
         *written = ok;
     return true;

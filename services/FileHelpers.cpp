@@ -1,6 +1,7 @@
 #include "FileHelpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -25,25 +26,30 @@ bool readWholeFile(const QString& path, QByteArray& content)
 bool writeWholeFile(const QString& path, const QByteArray& content)
 {
     // Checked before opening so that an empty result never truncates an existing file.
-    if (path.isEmpty() || content.isEmpty())
+    if (content.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    if (file.write(content) != content.size())
-        return false;
-    // Buffered data may only fail to reach the disk here (disk full, quota).
-    return file.flush();
+    return writeFileWith(
+        path, [&content](QIODevice& device) { return device.write(content) == content.size(); });
 }
 
-bool replaceWholeFile(const QString& path, const QByteArray& content)
+bool writeFileWith(const QString& path, const std::function<bool(QIODevice& device)>& write)
 {
-    if (path.isEmpty() || content.isEmpty())
+    if (path.isEmpty())
         return false;
+    // A device or a pipe is written as it is: renaming a file over it would replace it.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        QFile device(path);
+        return device.open(QIODevice::WriteOnly) && write(device) && device.flush();
+    }
+    // Through a temporary file renamed into place: a write that fails part way (disk full)
+    // leaves the file that stood there whole. A folder without write access for the temporary
+    // file is written directly.
     QSaveFile file(path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(content) != content.size()) {
+    if (!write(file)) {
         file.cancelWriting();
         file.commit();
         return false;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
+
+class QIODevice;
 
 // Whole-file helpers shared by both programs. Content goes in and out byte for byte.
 namespace FileHelpers {
@@ -11,13 +15,14 @@ namespace FileHelpers {
 bool readWholeFile(const QString& path, QByteArray& content);
 
 // True when written. False, with nothing written and no file created, when the path or the
-// content is empty or the file cannot be opened for writing. Truncates an existing file.
+// content is empty or the file cannot be opened for writing. Replaces an existing file whole:
+// the content goes to a temporary file renamed into place, so a failed write never leaves a
+// truncated file where a whole one stood (a device such as /dev/full is written directly).
 bool writeWholeFile(const QString& path, const QByteArray& content);
 
-// writeWholeFile's rules, but the content goes to a temporary file beside path that is renamed
-// into place once complete: an interrupted write never leaves a truncated file under path, and
-// an earlier file stays whole until then.
-bool replaceWholeFile(const QString& path, const QByteArray& content);
+// The same for content written a piece at a time: write() puts it into the device and returns
+// false on a failure. Only when everything was written does the file replace the old one.
+bool writeFileWith(const QString& path, const std::function<bool(QIODevice& device)>& write);
 
 // The extension a save dialog adds to a name typed without one: that of the first pattern of a
 // name filter ("Txt Files(*.txt)" gives "txt"); empty when the filter names none.

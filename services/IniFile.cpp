@@ -65,21 +65,30 @@ bool writeValue(const QString& path, const QString& section, const QString& key,
     QByteArray content;
     const bool exists = FileHelpers::readWholeFile(path, content);
     const bool bom = content.startsWith(utf8Bom);
-    QStringList lines = exists ? decodeContent(content).split(QLatin1Char('\n')) : QStringList();
+    // Lines stay bytes, so every line but the one written keeps its bytes exactly (text that is
+    // not valid GBK included); each is decoded alone to be read ('\n' is never part of a
+    // two-byte character).
+    QList<QByteArray> lines = exists ? content.split('\n') : QList<QByteArray>();
     const bool crlf = !exists || content.contains("\r\n");
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
             line.chop(1);
     }
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    const QString entry = key + QLatin1Char('=') + value;
+    const auto encode = [bom](const QString& text) {
+        return bom ? text.toUtf8() : Gbk::encode(text);
+    };
+    const QByteArray entry = encode(key + QLatin1Char('=') + value);
     // The key's line in the section if it has one; else the section's end; else a new section.
     int sectionStart = -1;
     int insertAt = -1;
     bool done = false;
     for (int i = 0; i < lines.size() && !done; ++i) {
-        const QString line = lines[i].trimmed();
+        QByteArray raw = lines[i];
+        if (i == 0 && bom)
+            raw = raw.mid(utf8BomSize);
+        const QString line = (bom ? QString::fromUtf8(raw) : Gbk::decode(raw)).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             if (sectionStart >= 0) {
                 insertAt = i;
@@ -102,7 +111,7 @@ bool writeValue(const QString& path, const QString& section, const QString& key,
     }
     if (!done) {
         if (sectionStart < 0) {
-            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+            lines << encode(QLatin1Char('[') + section + QLatin1Char(']')) << entry;
         } else {
             if (insertAt < 0)
                 insertAt = lines.size();
@@ -112,10 +121,11 @@ bool writeValue(const QString& path, const QString& section, const QString& key,
             lines.insert(insertAt, entry);
         }
     }
-    const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    const QString text = lines.join(eol) + eol;
-    const QByteArray bytes = bom ? QByteArray(utf8Bom) + text.toUtf8() : Gbk::encode(text);
-    return FileHelpers::replaceWholeFile(path, bytes);
+    QByteArray bytes = lines.join(crlf ? "\r\n" : "\n") + (crlf ? "\r\n" : "\n");
+    // A file that was empty but for its signature keeps it in front.
+    if (bom && !bytes.startsWith(utf8Bom))
+        bytes.prepend(utf8Bom);
+    return FileHelpers::writeWholeFile(path, bytes);
 }
 
 } // namespace IniFile

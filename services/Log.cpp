@@ -49,11 +49,14 @@ void Log::trace(const std::string& category, const std::string& message)
     try {
         // One line per entry: the line breaks in Ice's exception descriptions become blanks.
         std::string text = m_prefix + message;
-        for (char& c : text) {
-            if (c == '\n' || c == '\r')
-                c = ' ';
+        std::string kind = category;
+        for (std::string* part : {&text, &kind}) {
+            for (char& c : *part) {
+                if (c == '\n' || c == '\r')
+                    c = ' ';
+            }
         }
-        m_stream << IceUtil::Time::now().toDateTime() << '\t' << category << '\t' << text << '\n';
+        m_stream << IceUtil::Time::now().toDateTime() << '\t' << kind << '\t' << text << '\n';
         m_stream.flush();
     } catch (...) {
     }

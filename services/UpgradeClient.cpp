@@ -49,6 +49,11 @@ QString UpgradeClient::upgraderCommand() const
     return QLatin1Char('"') + m_appDir + QStringLiteral("/Upgrade\" WowgqjyUnielwr9907");
 }
 
+QStringList UpgradeClient::announcementsIn(const std::string& content)
+{
+    return Gbk::decode(bytes(content)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
 QStringList UpgradeClient::readAnnouncements()
 {
     const QString file = QStringLiteral("AD.dll");
@@ -56,7 +61,7 @@ QStringList UpgradeClient::readAnnouncements()
         std::string content;
         UpgradeServer::StringMap result;
         if (m_updater->readFile(file.toStdString(), UpgradeServer::StringMap(), content, result))
-            return Gbk::decode(bytes(content)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            return announcementsIn(content);
     } catch (const Ice::Exception& e) {
         log("5TRACE", QStringLiteral("检测升级失败！") + file + QStringLiteral("Exception:"),
             e.what());
@@ -79,7 +84,7 @@ void UpgradeClient::downloadSegmentDatabase()
             // Said in the log either way: a database that silently fails to arrive leaves the
             // user wondering why 导入号段 finds nothing.
             errno = 0;
-            if (FileHelpers::replaceWholeFile(segmentDatabasePath(), bytes(content))) {
+            if (FileHelpers::writeWholeFile(segmentDatabasePath(), bytes(content))) {
                 log("5TRACE", QStringLiteral("下载号码库成功:") + segmentDatabasePath() +
                                   QStringLiteral(" (%1字节)").arg(content.size()));
             } else {
@@ -137,7 +142,7 @@ bool UpgradeClient::fetchUpgrader()
         if (!m_updater->readFile(file.toStdString(), UpgradeServer::StringMap(), content, result))
             return false;
         errno = 0;
-        if (FileHelpers::replaceWholeFile(path, bytes(content))) {
+        if (FileHelpers::writeWholeFile(path, bytes(content))) {
             log("1TRACE", QStringLiteral("保存自升级文件成功:") + path);
         } else {
             const int error = errno;

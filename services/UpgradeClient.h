@@ -18,6 +18,8 @@ public:
 
     // "AD.dll" split at CR LF, empty pieces dropped; empty when it could not be fetched.
     QStringList readAnnouncements();
+    // The announcements an "AD.dll" content holds: GBK text, one a CR LF line.
+    static QStringList announcementsIn(const std::string& content);
     // Fetches "sms.db" into appDir.
     void downloadSegmentDatabase();
     // True when an update is due (the new upgrader then fetched as "Upgrade.exe.update").

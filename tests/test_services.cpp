@@ -137,6 +137,8 @@ private slots:
     void writeWholeFileRoundTrip();
     void chineseFileName();
 
+    void failedWriteKeepsTheOldFile();
+    void iniWriteKeepsOtherBytes();
     void filterSuffix_data();
     void filterSuffix();
     void gbkRoundTrip_data();
@@ -278,6 +280,46 @@ void TestServices::chineseFileName()
     QByteArray readBack;
     QVERIFY(FileHelpers::readWholeFile(name, readBack));
     QCOMPARE(readBack, content);
+}
+
+void TestServices::failedWriteKeepsTheOldFile()
+{
+    // A write that fails part way (here by its writer) leaves the old file whole, and no
+    // temporary file behind.
+    const QString path = QStringLiteral("whole.txt");
+    putFile(path, "the old content\r\n");
+    QVERIFY(!FileHelpers::writeFileWith(path, [](QIODevice& device) {
+        device.write("half of the new");
+        return false;
+    }));
+    QByteArray content;
+    QVERIFY(FileHelpers::readWholeFile(path, content));
+    QCOMPARE(content, QByteArray("the old content\r\n"));
+    QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden).filter("whole").size(), 1);
+    QVERIFY(FileHelpers::writeWholeFile(path, "new"));
+    QVERIFY(FileHelpers::readWholeFile(path, content));
+    QCOMPARE(content, QByteArray("new"));
+
+    // A full disk is reported, and the device stays a device.
+    if (QFileInfo::exists("/dev/full")) {
+        QVERIFY(!FileHelpers::writeWholeFile(QStringLiteral("/dev/full"), QByteArray(70000, 'x')));
+        QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
+    }
+}
+
+void TestServices::iniWriteKeepsOtherBytes()
+{
+    // Found by fuzzing: a value that is not valid GBK was rewritten as "?" when the plan was
+    // stored beside it. Every other line now keeps its bytes.
+    QByteArray original;
+    QVERIFY(FileHelpers::readWholeFile(QStringLiteral(TEST_DATA_DIR "/fuzz/ini-invalid-gbk.ini"),
+                                       original));
+    putFile(QStringLiteral("fuzzed.ini"), original);
+    QVERIFY(IniFile::writeValue(QStringLiteral("fuzzed.ini"), "Numbers", "Plan", "current"));
+    QByteArray content;
+    QVERIFY(FileHelpers::readWholeFile(QStringLiteral("fuzzed.ini"), content));
+    QCOMPARE(content, QByteArray(original).replace("Plan=classic", "Plan=current"));
+    QFile::remove(QStringLiteral("fuzzed.ini"));
 }
 
 void TestServices::filterSuffix_data()

@@ -132,6 +132,7 @@ private slots:
     void levelFilter_data();
     void levelFilter();
     void lineFormatAndTrace();
+    void lineBreaksStayInTheirLine();
     void unopenableLogFile();
     void announcementsAndDatabase();
     void serverRefusesNamesOutsideItsFolder();
@@ -259,6 +260,21 @@ void TestUpgrade::lineFormatAndTrace()
     QCOMPARE(entries(path("work/format.log")),
              (QStringList{"1TRACE\tport 12610", "5AUDIT\tp", "5WARNNING\tw", "5ERROR\te",
                           "2X\tsecond"}));
+}
+
+void TestUpgrade::lineBreaksStayInTheirLine()
+{
+    // Found by fuzzing: a category with a line break split its entry over two lines.
+    QByteArray input;
+    QVERIFY(FileHelpers::readWholeFile(QStringLiteral(TEST_DATA_DIR "/fuzz/log-line-break.txt"),
+                                       input));
+    const std::string text = input.toStdString();
+    {
+        LogPtr log = new Log(path("work/breaks.log").toStdString(), 5);
+        log->trace(text.substr(0, 8), text);
+        log->trace("5TRACE", "readFile:Update.xml [" + text + "]");
+    }
+    QCOMPARE(read(path("work/breaks.log")).count('\n'), 2);
 }
 
 void TestUpgrade::unopenableLogFile()
