@@ -1,9 +1,12 @@
 #include "NumberPlan.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "IniFile.h"
+#include "InstallPaths.h"
 
 // planData: numbering-plan.txt, built into the program by CMake.
 #include "NumberPlanData.inc"
@@ -94,7 +97,7 @@ namespace {
 
 QString sysIni()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini");
+    return InstallPaths::readable(QStringLiteral("sys.ini"));
 }
 
 } // namespace
@@ -107,7 +110,11 @@ Plan NumberPlan::configured()
 
 bool NumberPlan::configure(Plan plan)
 {
-    return IniFile::writeValue(sysIni(), QStringLiteral("Numbers"), QStringLiteral("Plan"),
+    // Installed, the user's own copy of the shipped file takes the setting.
+    const QString mine = InstallPaths::writable(QStringLiteral("sys.ini"));
+    if (!QFileInfo::exists(mine))
+        QFile::copy(sysIni(), mine);
+    return IniFile::writeValue(mine, QStringLiteral("Numbers"), QStringLiteral("Plan"),
                                nameOf(plan));
 }
 

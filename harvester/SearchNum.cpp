@@ -19,6 +19,7 @@
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "IniFile.h"
+#include "InstallPaths.h"
 #include "WebPane.h"
 
 namespace {
@@ -88,8 +89,7 @@ SearchNum::~SearchNum()
 
 SearchPages::Hosts SearchNum::configuredHosts()
 {
-    return configuredHosts(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/Kestrawl.ini"));
+    return configuredHosts(InstallPaths::readable(QStringLiteral("Kestrawl.ini")));
 }
 
 SearchPages::Hosts SearchNum::configuredHosts(const QString& iniPath)

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "Gbk.h"
+#include "InstallPaths.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ QString uniqueSuffix()
 
 QString UrlStore::defaultPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Crawler.db");
+    return InstallPaths::writable(QStringLiteral("Crawler.db"));
 }
 
 UrlStore::UrlStore(const QString& path) : m_path(path), m_connection(path + uniqueSuffix()) {}

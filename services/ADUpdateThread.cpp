@@ -10,6 +10,7 @@
 
 #include "Gbk.h"
 #include "IniFile.h"
+#include "InstallPaths.h"
 #include "UpgradeClient.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::string gbk(const QString& text)
 
 } // namespace
 
-ADUpdateThread::ADUpdateThread() : m_appDir(QCoreApplication::applicationDirPath()) {}
+ADUpdateThread::ADUpdateThread() : m_appDir(InstallPaths::userDir()) {}
 
 ADUpdateThread::~ADUpdateThread()
 {
@@ -118,7 +119,7 @@ void ADUpdateThread::startRuntime()
         }
         if (stopped())
             communicator->destroy();
-        properties->load("config");
+        properties->load(InstallPaths::inWorkingDir(QStringLiteral("config")).toStdString());
         m_logFile = properties->getPropertyWithDefault("Velto.Log.File", "Velto.log");
         m_host = properties->getPropertyWithDefault("Velto.Upgrade.IP", "127.0.0.1");
         m_port = properties->getPropertyWithDefault("Velto.Upgrade.Port", "12610");
@@ -168,7 +169,11 @@ void ADUpdateThread::run()
 
     UpgradeClient client(m_updater, m_log, m_appDir);
     const QStringList announcements = client.readAnnouncements();
-    if (!stopped() && !QFileInfo::exists(client.segmentDatabasePath())) {
+    // Installed, the database may also come with the program.
+    const bool haveDatabase = QFileInfo::exists(client.segmentDatabasePath()) ||
+                              (m_appDir == InstallPaths::userDir() &&
+                               QFileInfo::exists(InstallPaths::readable(QStringLiteral("sms.db"))));
+    if (!stopped() && !haveDatabase) {
         emit setAD(QStringLiteral("正在下载号码库,请稍候使用导入号段功能..."));
         client.downloadSegmentDatabase();
     }
@@ -193,7 +198,7 @@ void ADUpdateThread::run()
 
 void ADUpdateThread::announceLoop(const QStringList& announcements)
 {
-    const QString sysIni = m_appDir + QStringLiteral("/sys.ini");
+    const QString sysIni = UpgradeClient::sysIniIn(m_appDir);
     while (!stopped()) {
         if (announcements.isEmpty()) {
             emit setAD(

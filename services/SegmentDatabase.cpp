@@ -1,4 +1,5 @@
 #include "SegmentDatabase.h"
+#include "InstallPaths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,12 +23,12 @@ QString throughGbk(const QString& text)
 
 QString databasePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/sms.db");
+    return InstallPaths::readable(QStringLiteral("sms.db"));
 }
 
 QString outlinePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/sms.dat");
+    return InstallPaths::readable(QStringLiteral("sms.dat"));
 }
 
 bool open(const QString& path, const QString& userName, const QString& password,

@@ -3,12 +3,14 @@
 #include <cerrno>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <Ice/LoggerUtil.h>
 
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "IniFile.h"
+#include "InstallPaths.h"
 #include "ProcessRunner.h"
 
 namespace {
@@ -32,6 +34,14 @@ void UpgradeClient::log(const char* category, const QString& text, const std::st
         return;
     Ice::Trace entry(m_logger, category);
     entry << Gbk::encode(text).toStdString() << tail;
+}
+
+QString UpgradeClient::sysIniIn(const QString& appDir)
+{
+    const QString own = appDir + QStringLiteral("/sys.ini");
+    if (QFileInfo::exists(own) || !InstallPaths::installed())
+        return own;
+    return InstallPaths::readable(QStringLiteral("sys.ini"));
 }
 
 QString UpgradeClient::segmentDatabasePath() const
@@ -105,9 +115,8 @@ bool UpgradeClient::checkForUpgrade()
 {
     const QString file = QStringLiteral("Update.xml");
     try {
-        const QString version =
-            IniFile::readValue(m_appDir + QStringLiteral("/sys.ini"), QStringLiteral("SystemInfo"),
-                               QStringLiteral("version"));
+        const QString version = IniFile::readValue(sysIniIn(m_appDir), QStringLiteral("SystemInfo"),
+                                                   QStringLiteral("version"));
         UpgradeServer::StringMap params;
         params["Version"] = Gbk::encode(version).toStdString();
         std::string content;

@@ -29,6 +29,8 @@ public:
     void startUpgrader();
 
     QString segmentDatabasePath() const;
+    // The sys.ini to read in appDir: its own, or installed, the user's or the shipped one.
+    static QString sysIniIn(const QString& appDir);
     QString upgraderUpdatePath() const;
     QString upgraderCommand() const;
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "IniFile.h"
+#include "InstallPaths.h"
 #include "MessageBox.h"
 #include "NumberPlan.h"
 #include "ProcessRunner.h"
@@ -24,7 +26,7 @@ MainWindow::MainWindow(QWidget* parent, const QUrl& sitePage) : QMainWindow(pare
     setCentralWidget(m_workbench);
     setWindowIcon(QIcon(QStringLiteral(":/Tessary/Images/ico.ico")));
 
-    const QString ini = QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini");
+    const QString ini = InstallPaths::readable(QStringLiteral("sys.ini"));
     const QString section = QStringLiteral("SystemInfo");
     setWindowTitle(QStringLiteral("Tessary") +
                    IniFile::readValue(ini, section, QStringLiteral("version")));
@@ -72,14 +74,18 @@ void MainWindow::onPlanChosen(int index)
     m_planBox->setCurrentIndex(NumberPlan::configured() == Plan::Current ? 1 : 0);
     MessageBox::critical(this, QStringLiteral("错误"),
                          QStringLiteral("无法保存号码规则：\n") +
-                             QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini"),
+                             InstallPaths::writable(QStringLiteral("sys.ini")),
                          QMessageBox::Close);
 }
 
 QString MainWindow::harvesterCommand()
 {
-    return QLatin1Char('"') + QCoreApplication::applicationDirPath() +
-           QStringLiteral("/Kestrawl\"");
+    // Installed programs have lower-case names.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString program = QFileInfo::exists(dir + QStringLiteral("/kestrawl"))
+                                ? QStringLiteral("/kestrawl")
+                                : QStringLiteral("/Kestrawl");
+    return QLatin1Char('"') + dir + program + QLatin1Char('"');
 }
 
 void MainWindow::onOpenSearch()
@@ -100,17 +106,20 @@ void MainWindow::showTextFile(const QString& title, const QString& path)
 
 void MainWindow::onAboutUs()
 {
-    showTextFile(QStringLiteral("关于我们"), QStringLiteral("./Text/aboutus.txt"));
+    showTextFile(QStringLiteral("关于我们"),
+                 InstallPaths::inWorkingDir(QStringLiteral("./Text/aboutus.txt")));
 }
 
 void MainWindow::onAboutOrmsby()
 {
-    showTextFile(QStringLiteral("短信群发"), QStringLiteral("./Text/aboutormsby.txt"));
+    showTextFile(QStringLiteral("短信群发"),
+                 InstallPaths::inWorkingDir(QStringLiteral("./Text/aboutormsby.txt")));
 }
 
 void MainWindow::onAboutVelto()
 {
-    showTextFile(QStringLiteral("代理加盟"), QStringLiteral("./Text/aboutvelto.txt"));
+    showTextFile(QStringLiteral("代理加盟"),
+                 InstallPaths::inWorkingDir(QStringLiteral("./Text/aboutvelto.txt")));
 }
 
 void MainWindow::showAbout(const QString& title, const QString& text)

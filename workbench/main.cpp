@@ -2,8 +2,10 @@
 #include <thread>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 
+#include "InstallPaths.h"
 #include "MainWindow.h"
 #include "SitePing.h"
 #include "Tessary.h"
@@ -14,7 +16,11 @@ int main(int argc, char* argv[])
     // The resources live in a static library, whose initialiser the linker would drop.
     Q_INIT_RESOURCE(tessary);
 
-    QFile styleSheet(QStringLiteral("./qss/main.qss"));
+    // Installed, the programs work in the user's data folder (their logs, the page store) and
+    // read what they ship from the installation.
+    if (InstallPaths::installed())
+        QDir::setCurrent(InstallPaths::userDir());
+    QFile styleSheet(InstallPaths::inWorkingDir(QStringLiteral("./qss/main.qss")));
     if (styleSheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
 
