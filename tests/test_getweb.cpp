@@ -134,6 +134,9 @@ private:
         } else if (path == "/big") {
             const QByteArray body(GetWeb::maxBodyBytes + 100000, 'x');
             sendAll(client, headers("200 OK", body.size()) + body);
+        } else if (path == "/cut") {
+            // Promises a thousand bytes, sends a hundred and hangs up.
+            sendAll(client, headers("200 OK", 1000) + QByteArray(100, 'y'));
         } else if (path == "/stall") {
             sendAll(client, headers("200 OK", 1000));
             m_stalling = true;
@@ -177,6 +180,7 @@ private slots:
     void downloadsAndDecodesSplitCharacter();
     void bodyCutAtCap();
     void redirectLoopEnds();
+    void cutTransferLeavesFetcherWorking();
     void fetchesQueueInOrderAndStores();
     void shortBodyNotStored();
     void stopDuringStalledTransfer();
@@ -243,6 +247,15 @@ void TestGetWeb::redirectLoopEnds()
     const int followed = server.requestCount(requestLine("/loop"));
     QVERIFY2(followed > 1 && followed <= 21, qPrintable(QString::number(followed)));
     QVERIFY(!text.contains(QLatin1String("redirecting")));
+}
+
+void TestGetWeb::cutTransferLeavesFetcherWorking()
+{
+    LoopbackServer server;
+    QVERIFY(server.listening());
+    // A connection closed part way gives at most what arrived, and the next transfer works.
+    QVERIFY(GetWeb::downloadPage(server.url("/cut")).size() <= 100);
+    QCOMPARE(GetWeb::downloadPage(server.url("/n1")), QStringLiteral("the page at /n1"));
 }
 
 void TestGetWeb::fetchesQueueInOrderAndStores()

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -144,6 +145,7 @@ private slots:
     void sequenceWithoutConfig();
     void configWithoutUpgradeKeys();
     void silentServerDoesNotHoldTheThread();
+    void garbageServerIsLoggedAndLeft();
     void fallbackAnnouncementFromSysIni();
 };
 
@@ -508,6 +510,33 @@ void TestUpgrade::silentServerDoesNotHoldTheThread()
     bounded->setTimeouts(300, 600);
     runSequence(*bounded);
     QVERIFY(entries(path("work/Velto.log")).join('\n').contains("检测升级失败！AD.dllException:"));
+}
+
+void TestUpgrade::garbageServerIsLoggedAndLeft()
+{
+    // A server that answers every connection with bytes that are not Ice, then hangs up.
+    QTcpServer garbage;
+    QVERIFY(garbage.listen(QHostAddress::LocalHost));
+    connect(&garbage, &QTcpServer::newConnection, this, [&garbage] {
+        while (QTcpSocket* socket = garbage.nextPendingConnection()) {
+            socket->write(QByteArray("HTTP/1.1 200 OK\r\n\r\n") + QByteArray(4096, '\xff'));
+            socket->disconnectFromHost();
+        }
+    });
+    write(path("work/config"),
+          "Velto.Upgrade.Port=" + QByteArray::number(garbage.serverPort()) + "\n");
+    write(app("sms.db"), "present");
+    auto thread = makeThread();
+    thread->setTimeouts(1000, 2000);
+    QElapsedTimer running;
+    running.start();
+    runSequence(*thread);
+    QVERIFY(thread->isFinished());
+    QVERIFY(running.elapsed() < 10000);
+    const QString logged = entries(path("work/Velto.log")).join('\n');
+    QVERIFY2(logged.contains("检测升级失败！AD.dllException:"), qPrintable(logged));
+    QVERIFY2(logged.contains("检测升级失败！Update.xmlException:"), qPrintable(logged));
+    QVERIFY(!QFileInfo::exists(app("Upgrade.exe.update")));
 }
 
 void TestUpgrade::fallbackAnnouncementFromSysIni()
