@@ -271,6 +271,8 @@ void TestCli::errors_data()
         << QStringList{"sort", "@numbers", "-o", "/nonexistent/out.txt"} << 1
         << "/nonexistent/out.txt";
     QTest::addRow("folder as input") << QStringList{"import", "@dir"} << 1 << "@dir";
+    QTest::addRow("full disk") << QStringList{"sort", "@numbers", "-o", "/dev/full"} << 1
+                               << "/dev/full";
     QTest::addRow("compare one file")
         << QStringList{"compare", "@numbers", "--to", "@out"} << 2 << "missing file operand";
     QTest::addRow("compare without folder")
