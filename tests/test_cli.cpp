@@ -8,6 +8,7 @@
 #include "Dispatch.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
+#include "ImportOps.h"
 #include "NumberLists.h"
 
 // tessary-cli as a script uses it: the program itself, run on files; its output compared
@@ -103,6 +104,8 @@ private slots:
     void exportsSameFilesAsWorkbench_data();
     void exportsSameFilesAsWorkbench();
     void segmentsOfACity();
+    void oddInputs_data();
+    void oddInputs();
 };
 
 void TestCli::initTestCase()
@@ -461,6 +464,47 @@ void TestCli::segmentsOfACity()
     QCOMPARE(missing.exitCode, 1);
     QVERIFY(missing.err.contains("none.db"));
     QVERIFY(!QFile::exists(path("none.db")));
+}
+
+void TestCli::oddInputs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addRow("binary") << "binary" << QStringList{"13800138000"};
+    QTest::addRow("invalid GBK") << "gbk" << QStringList{"13900139000"};
+    QTest::addRow("empty") << "empty" << QStringList{};
+    QTest::addRow("one line of 1 GB") << "huge" << QStringList{"13700137000"};
+}
+
+void TestCli::oddInputs()
+{
+    // Streamed, never held whole: a 1 GB line (a sparse file of zeros) costs no memory and
+    // ends with the number on the next line.
+    QFETCH(QString, kind);
+    QFETCH(QStringList, numbers);
+    const QString file = path("odd-" + kind);
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (kind == "binary") {
+        QByteArray bytes;
+        for (int i = 0; i < 4096; ++i)
+            bytes += char(i * 131 % 256);
+        out.write(bytes + "\r\n13800138000\r\n\x80\xff\r\n");
+    } else if (kind == "gbk") {
+        out.write("\x81\r\n\xfe\x30\r\n13900139000\r\n\xa3\r\n");
+    } else if (kind == "huge") {
+        QVERIFY(out.resize(qint64(1) << 30));
+        QVERIFY(out.seek(qint64(1) << 30));
+        out.write("\r\n13700137000\r\n");
+    }
+    out.close();
+    NumberList found;
+    QVERIFY(ImportOps::importFile(file, false, found));
+    QCOMPARE(found.toStringList(), numbers);
+    const Run run = cli({"import", file, "--lf"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromLatin1(run.out).split('\n', Qt::SkipEmptyParts), numbers);
+    QFile::remove(file);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
