@@ -5,6 +5,14 @@ CreateProcessThread::CreateProcessThread(int intervalMs, QObject* parent)
 {
 }
 
+CreateProcessThread::~CreateProcessThread()
+{
+    // The loop's last act is to release this mutex. Taking it once more orders everything the
+    // loop did before the object's memory is reused, also for race checkers that cannot see
+    // QThread::wait.
+    std::lock_guard<std::mutex> lock(m_mutex);
+}
+
 void CreateProcessThread::stop()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

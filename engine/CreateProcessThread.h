@@ -12,6 +12,7 @@ class CreateProcessThread : public QThread
     Q_OBJECT
 public:
     explicit CreateProcessThread(int intervalMs = 200, QObject* parent = nullptr);
+    ~CreateProcessThread() override;
 
     // Ends the loop; a sleeping ticker wakes at once, so wait() returns promptly.
     void stop();

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,13 @@ inline bool same(const QStringList& a, const QStringList& b)
             return false;
     }
     return true;
+}
+
+// A scratch folder in memory when the system has one: file round trips at memory speed.
+inline QString scratchTemplate()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz-XXXXXX")
+                                                   : QDir::tempPath() + QStringLiteral("/fuzz-XXXXXX");
 }
 
 inline QByteArray bytes(const uint8_t* data, size_t size)

@@ -11,7 +11,7 @@ using FuzzSupport::check;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::application();
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(FuzzSupport::scratchTemplate());
     const QString path = dir.filePath(QStringLiteral("sys.ini"));
     QFile::remove(path);
     const QByteArray content = FuzzSupport::bytes(data, size);

@@ -30,7 +30,7 @@ int countNodes(const TreeModel& model, const QModelIndex& parent, int& leaves)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::application();
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(FuzzSupport::scratchTemplate());
     const QString path = dir.filePath(QStringLiteral("sms.dat"));
     QFile::remove(path);
     const QByteArray content = FuzzSupport::bytes(data, size);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(!text.isEmpty() && !text.contains(QStringLiteral("\r\n")),
               "announcements are whole, non-empty lines");
 
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(FuzzSupport::scratchTemplate());
     const std::string file = dir.filePath(QStringLiteral("Velto.log")).toStdString();
     std::remove(file.c_str());
     {

@@ -13,15 +13,6 @@ namespace {
 constexpr char utf8Bom[] = "\xEF\xBB\xBF";
 constexpr int utf8BomSize = sizeof utf8Bom - 1;
 
-QString decodeContent(QByteArray content)
-{
-    // A file saved with a UTF-8 signature is UTF-8 whatever the convention says; decoding it
-    // as GBK would garble every Chinese value.
-    if (content.startsWith(utf8Bom))
-        return QString::fromUtf8(content.constData() + utf8BomSize, content.size() - utf8BomSize);
-    return Gbk::decode(content);
-}
-
 } // namespace
 
 QString readValue(const QString& path, const QString& section, const QString& key,
@@ -31,12 +22,20 @@ QString readValue(const QString& path, const QString& section, const QString& ke
     if (!FileHelpers::readWholeFile(path, content))
         return defaultValue;
 
-    // Decoded before parsing: a GBK trail byte can be ']', so bytes cannot be split safely.
-    const QStringList lines = decodeContent(std::move(content)).split(QLatin1Char('\n'));
+    // Split at '\n' (never part of a two-byte character) and each line decoded on its own, as
+    // the writer does, so a line reads the same whatever follows it. Only then parsed: a GBK
+    // trail byte can be ']'.
+    // A file saved with a UTF-8 signature is UTF-8 whatever the convention says; decoding it as
+    // GBK would garble every Chinese value.
+    const bool bom = content.startsWith(utf8Bom);
+    if (bom)
+        content.remove(0, utf8BomSize);
     bool inSection = false;
-    for (const QString& rawLine : lines) {
-        // trimmed() also drops the CR of CR LF line ends.
-        const QString line = rawLine.trimmed();
+    for (QByteArray raw : content.split('\n')) {
+        // The CR of a CR LF line end goes before decoding, as the writer takes lines.
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        const QString line = (bom ? QString::fromUtf8(raw) : Gbk::decode(raw)).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
             line.startsWith(QLatin1Char('#')))
             continue;

@@ -112,10 +112,12 @@ private:
     // Runs the start-up sequence until the loop's first announcement, then stops it.
     QStringList runSequence(ADUpdateThread& thread, int announcements = 1)
     {
+        // Queued to this thread; the receiver goes with this function, and with it whatever
+        // announcement is still on its way.
         QStringList seen;
-        connect(
-            &thread, &ADUpdateThread::setAD, this, [&seen](const QString& text) { seen << text; },
-            Qt::DirectConnection);
+        QObject receiver;
+        connect(&thread, &ADUpdateThread::setAD, &receiver,
+                [&seen](const QString& text) { seen << text; });
         thread.start();
         if (!QTest::qWaitFor([&] { return seen.size() >= announcements; }, 20000))
             qWarning("only %d announcements arrived", int(seen.size()));
