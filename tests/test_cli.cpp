@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -104,6 +105,7 @@ private slots:
     void exportsSameFilesAsWorkbench_data();
     void exportsSameFilesAsWorkbench();
     void segmentsOfACity();
+    void installedLayout();
     void oddInputs_data();
     void oddInputs();
 };
@@ -464,6 +466,38 @@ void TestCli::segmentsOfACity()
     QCOMPARE(missing.exitCode, 1);
     QVERIFY(missing.err.contains("none.db"));
     QVERIFY(!QFile::exists(path("none.db")));
+}
+
+void TestCli::installedLayout()
+{
+    // The program in <prefix>/bin with its files in <prefix>/share/tessary: the shipped sys.ini
+    // is read there, and the user's own copy, in the user's data folder, comes first.
+    QTemporaryDir prefix;
+    QVERIFY(QDir().mkpath(prefix.filePath("bin")));
+    QVERIFY(QDir().mkpath(prefix.filePath("share/tessary")));
+    const QString program = prefix.filePath("bin/tessary-cli");
+    QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(FileHelpers::writeWholeFile(
+        prefix.filePath("share/tessary/sys.ini"),
+        "[SystemInfo]\r\nversion=1.0\r\n[Numbers]\r\nPlan=current\r\n"));
+    const QString numbers = path("installed.txt");
+    QVERIFY(FileHelpers::writeWholeFile(numbers, "19212345678\r\n13800138000\r\n"));
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", home.path());
+    process.setProcessEnvironment(environment);
+    const auto run = [&]() {
+        process.start(program, {"import", numbers, "--lf"});
+        process.waitForFinished(30000);
+        return QString::fromLatin1(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    QCOMPARE(run(), (QStringList{"19212345678", "13800138000"}));
+    QVERIFY(QDir(home.filePath("tessary")).exists());
+    QVERIFY(FileHelpers::writeWholeFile(home.filePath("tessary/sys.ini"),
+                                        "[Numbers]\r\nPlan=classic\r\n"));
+    QCOMPARE(run(), QStringList{"13800138000"});
 }
 
 void TestCli::oddInputs_data()
