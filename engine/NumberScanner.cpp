@@ -96,35 +96,42 @@ inline int charAt(const char* p, const char* end, bool& digit)
     return 2;
 }
 
+// The digits of a number from its character `from` on, starting at q: the number's byte length
+// from p, or 0 when a character is not a digit or the bytes end first.
+int digitsFrom(const char* p, const char* q, const char* end, int from)
+{
+    bool digit = false;
+    for (int i = from; i < NumberList::plainLength; ++i) {
+        if (q >= end)
+            return 0;
+        q += charAt(q, end, digit);
+        if (!digit)
+            return 0;
+    }
+    return int(q - p);
+}
+
 // A number of the search pattern starting at the "1" at p, with one or more full-width digits:
 // its byte length, or 0. Under the current plan the block's three digits are ASCII.
 int wideNumberAt(const char* p, const char* end, Plan plan)
 {
     if (end - p < 2)
         return 0;
-    const char second = p[1];
-    const char* q = p + 2;
-    bool digit = false;
     if (plan == Plan::Current) {
         if (end - p < 4 || !isAsciiDigit(static_cast<unsigned char>(p[1])) ||
             !isAsciiDigit(static_cast<unsigned char>(p[2])) ||
             !isAsciiDigit(static_cast<unsigned char>(p[3])) ||
             !NumberPlan::current().validAt((p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0')))
             return 0;
-        q = p + 4;
-        for (int i = 4; i < NumberList::plainLength; ++i) {
-            if (q >= end)
-                return 0;
-            q += charAt(q, end, digit);
-            if (!digit)
-                return 0;
-        }
-        return int(q - p);
+        return digitsFrom(p, p + 4, end, 4);
     }
+    const char second = p[1];
+    const char* q = p + 2;
     // The third character: any digit after "13", a fixed ASCII set after the others.
     if (second == '3') {
         if (q >= end)
             return 0;
+        bool digit = false;
         q += charAt(q, end, digit);
         if (!digit)
             return 0;
@@ -136,14 +143,7 @@ int wideNumberAt(const char* p, const char* end, Plan plan)
     } else {
         return 0;
     }
-    for (int i = 3; i < NumberList::plainLength; ++i) {
-        if (q >= end)
-            return 0;
-        q += charAt(q, end, digit);
-        if (!digit)
-            return 0;
-    }
-    return int(q - p);
+    return digitsFrom(p, q, end, 3);
 }
 
 // Longest byte run of one number: eleven characters of at most two bytes.
