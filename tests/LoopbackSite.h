@@ -24,10 +24,17 @@ class LoopbackSite
 public:
     // page(n) is the body of page n; any other path answers "missing page".
     using Page = std::function<QByteArray(int n)>;
+    // Answers a path that is not a page itself, writing whatever it likes to the client
+    // socket, and returns whether it did; quit turns true when the site is going away.
+    using Special =
+        std::function<bool(int client, const QByteArray& path, const std::atomic<bool>& quit)>;
 
-    LoopbackSite(int pages, Page page, int threads = 1) : m_pages(pages), m_page(std::move(page))
+    LoopbackSite(int pages, Page page, int threads = 1, Special special = nullptr)
+        : m_pages(pages), m_page(std::move(page)), m_special(std::move(special))
     {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Non-blocking, so that the threads that lose the race for a connection go back to
+        // polling instead of waiting in accept() past the site's end.
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -81,6 +88,10 @@ private:
             int n = -1;
             if (path.startsWith("/p") && path.endsWith(".html"))
                 n = path.mid(2, path.size() - 7).toInt();
+            if (n < 0 && m_special && m_special(client, path, m_quit)) {
+                close(client);
+                continue;
+            }
             const QByteArray body = n >= 0 && n < m_pages ? m_page(n) : QByteArray("missing page");
             const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
                                      "Content-Length: " +
@@ -93,6 +104,7 @@ private:
 
     int m_pages;
     Page m_page;
+    Special m_special;
     int m_fd = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_quit{false};

@@ -1,4 +1,8 @@
+#include <cerrno>
+#include <memory>
 #include <mutex>
+
+#include <sys/socket.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -26,6 +30,105 @@ QByteArray fixturePage(int n, int pages)
     return body;
 }
 
+bool sendAll(int client, const QByteArray& bytes, const std::atomic<bool>& quit)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size() && !quit) {
+        const ssize_t n =
+            send(client, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return false;
+    }
+    return sent == bytes.size();
+}
+
+// What a hostile site does besides its good pages: each path misbehaves in its own way.
+struct HostileSite
+{
+    explicit HostileSite(int pages)
+        : site(
+              pages, [this](int n) { return page(n); }, 8,
+              [this](int client, const QByteArray& path, const std::atomic<bool>& quit) {
+                  return answer(client, path, quit);
+              }),
+          m_pages(pages)
+    {
+    }
+
+    // The first page links to the other good pages but the last, then to every misbehaving
+    // path but the stalling one; the last good page is linked only from the malformed page,
+    // and links to the stalling path, so that no good page waits behind the stalled transfer.
+    QByteArray page(int n) const
+    {
+        QByteArray body = "<html><body>" + QByteArray::number(13800000000LL + n) + "\n";
+        if (n == 0) {
+            for (int i = 1; i < m_pages - 1; ++i)
+                body += "<a href=\"p" + QByteArray::number(i) + ".html\">x</a>\n";
+            for (const char* path :
+                 {"/malformed.html", "/garbage.html", "/cut", "/loop", "/huge", "/endless"})
+                body += "<a href=\"" + QByteArray(path) + "\">x</a>\n";
+        }
+        if (n == m_pages - 1)
+            body += "<a href=\"/stall\">x</a>\n";
+        return body + "</body></html>";
+    }
+
+    bool answer(int client, const QByteArray& path, const std::atomic<bool>& quit)
+    {
+        // A client that stops reading must not hold a server thread for ever.
+        timeval patience{0, 200000};
+        setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
+        const QByteArray chunk(64 * 1024, 'z');
+        if (path == "/malformed.html") {
+            const QByteArray body =
+                "<html><body><table><tr><td><a href=\"p" + QByteArray::number(m_pages - 1) +
+                ".html\">last</a></div></table></tr><a href=\"<<<\"><a href=><a href=\"\"\"><a "
+                "href=\"p1.html\" <p <b <!-- never closed <a href=\"";
+            sendAll(client,
+                    ok + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                    quit);
+        } else if (path == "/garbage.html") {
+            QByteArray body;
+            for (int i = 0; i < 4096; ++i)
+                body += char(i * 7 + 3);
+            sendAll(client, ok + "Content-Length: 4096\r\n\r\n" + body, quit);
+        } else if (path == "/cut") {
+            sendAll(client, ok + "Content-Length: 100000\r\n\r\n<html>13900000000", quit);
+        } else if (path == "/loop") {
+            sendAll(client, "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n",
+                    quit);
+        } else if (path == "/huge" || path == "/endless") {
+            // 100 MB announced, or no length at all and no end; either way the fetcher must
+            // stop reading at its cap and hang up.
+            const bool huge = path == "/huge";
+            std::atomic<qint64>& sent = huge ? hugeSent : endlessSent;
+            sendAll(client, ok + (huge ? "Content-Length: 104857600\r\n" : "") + "\r\n", quit);
+            const qint64 limit = huge ? 100LL << 20 : 2LL << 30;
+            while (!quit && sent < limit && sendAll(client, chunk, quit))
+                sent += chunk.size();
+        } else if (path == "/stall") {
+            sendAll(client, ok + "Content-Length: 1000\r\n\r\n<html>", quit);
+            stalling = true;
+            while (!quit)
+                QThread::msleep(20);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    LoopbackSite site;
+    std::atomic<qint64> hugeSent{0};
+    std::atomic<qint64> endlessSent{0};
+    std::atomic<bool> stalling{false};
+
+private:
+    int m_pages;
+};
+
 } // namespace
 
 // The coordinator against a loopback site: every page fetched and examined once, numbers
@@ -39,6 +142,7 @@ private slots:
     void wholeSiteOncePerPage();
     void keywordAddresses();
     void handOutInTurnsOfFive();
+    void hostileSiteKeepsCrawling();
     void unopenableStoreEndsAtOnce();
 };
 
@@ -134,6 +238,49 @@ void TestDownLoadHtml::unopenableStoreEndsAtOnce()
     crawl.start();
     QVERIFY(crawl.wait(5000));
     QCOMPARE(pages.count(), 0);
+}
+
+void TestDownLoadHtml::hostileSiteKeepsCrawling()
+{
+    QTemporaryDir dir;
+    const int pages = 6;
+    HostileSite hostile(pages);
+    auto crawl = std::make_unique<DownLoadHtml>(nullptr, dir.path() + "/Crawler.db");
+    QStringList examined;
+    QStringList numbers;
+    connect(crawl.get(), &DownLoadHtml::loadUrl, this,
+            [&](const QString& url) { examined << url; });
+    connect(crawl.get(), &DownLoadHtml::updateNumList, this,
+            [&](const QStringList& found) { numbers << found; });
+    crawl->setSiteUrl(hostile.site.address(0));
+    crawl->start();
+    // Every good page is reached, the last one through the malformed page's link.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (int i = 0; i < pages; ++i)
+                if (!examined.contains(hostile.site.address(i)))
+                    return false;
+            return true;
+        }(),
+        60000);
+    QVERIFY(numbers.contains(QStringLiteral("13800000005")));
+    QTRY_VERIFY_WITH_TIMEOUT(hostile.stalling, 60000);
+
+    // The fetchers hung up at their cap: the site never got to send more than a few
+    // megabytes beyond it, so that is all the harvester can have held.
+    QTRY_VERIFY_WITH_TIMEOUT(hostile.hugeSent > 0 && hostile.endlessSent > 0, 60000);
+    QTest::qWait(500);
+    const qint64 bound = GetWeb::maxBodyBytes + (16LL << 20);
+    QVERIFY2(hostile.hugeSent < bound, qPrintable(QString::number(hostile.hugeSent)));
+    QVERIFY2(hostile.endlessSent < bound, qPrintable(QString::number(hostile.endlessSent)));
+
+    // A transfer is still stalled; stopping is prompt all the same.
+    QElapsedTimer timer;
+    timer.start();
+    crawl->stop();
+    QVERIFY(crawl->wait(1000));
+    crawl.reset(); // joins the fetchers, the stalled one included
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestDownLoadHtml)
