@@ -1,6 +1,7 @@
 #include "NumberIo.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -125,6 +126,9 @@ Output::~Output()
 {
     if (!m_standard && m_fd >= 0)
         ::close(m_fd);
+    // Never committed: the old file stays as it was.
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
 }
 
 WriteResult Output::failed(std::string& error)
@@ -137,8 +141,45 @@ WriteResult Output::failed(std::string& error)
 
 WriteResult Output::open(std::string& error)
 {
-    m_fd = m_standard ? STDOUT_FILENO
-                      : ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_standard) {
+        m_fd = STDOUT_FILENO;
+        return WriteResult::Written;
+    }
+    // A file is written beside its final name and renamed over it when whole, so a write
+    // that fails part way (a full disk, a cut input) leaves the old file as it was. Devices
+    // and pipes are written directly.
+    m_target = m_path;
+    struct stat info;
+    const bool exists = ::stat(m_path.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    } else if (exists && ::access(m_path.c_str(), W_OK) != 0) {
+        m_fd = -1;
+    } else {
+        if (exists) {
+            // A link is followed, so the file it names is the one replaced.
+            if (char* real = ::realpath(m_path.c_str(), nullptr)) {
+                m_target = real;
+                std::free(real);
+            }
+        }
+        const std::size_t slash = m_target.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+        std::string temp = folder + "." + base + ".XXXXXX";
+        m_fd = ::mkostemp(&temp[0], O_CLOEXEC);
+        if (m_fd >= 0) {
+            m_temp = temp;
+            mode_t mode = info.st_mode & 07777;
+            if (!exists) {
+                const mode_t mask = ::umask(0);
+                ::umask(mask);
+                mode = 0666 & ~mask;
+            }
+            ::fchmod(m_fd, mode);
+        }
+    }
     if (m_fd < 0) {
         m_error = errno;
         return failed(error);
@@ -157,10 +198,11 @@ WriteResult Output::close(std::string& error)
         return WriteResult::Written;
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0) {
+    if (::close(fd) != 0 || (!m_temp.empty() && ::rename(m_temp.c_str(), m_target.c_str()) != 0)) {
         m_error = errno;
         return failed(error);
     }
+    m_temp.clear();
     return WriteResult::Written;
 }
 

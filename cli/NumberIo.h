@@ -27,8 +27,9 @@ bool readBlocks(const std::vector<std::string>& inputs, bool pickup,
 
 enum class WriteResult { Written, BrokenPipe, Failed };
 
-// An output file ("-" or empty: standard output), created or truncated when opened; lists
-// written to it one after another, one number a line.
+// An output file ("-" or empty: standard output); lists written to it one after another, one
+// number a line. A regular file is replaced only when closed without error: until then the
+// lines go to a temporary file beside it, removed if the output is abandoned.
 class Output
 {
 public:
@@ -39,13 +40,15 @@ public:
 
     WriteResult open(std::string& error);
     WriteResult write(const NumberList& list, std::string& error);
-    // Closes a file; a failure to write its last bytes shows here.
+    // Closes a file and puts it in place; a failure to write its last bytes shows here.
     WriteResult close(std::string& error);
 
 private:
     WriteResult failed(std::string& error);
 
     std::string m_path;
+    std::string m_target; // the file replaced: m_path, or the file a link at m_path names
+    std::string m_temp;   // the file written until it is put in place
     std::string m_name;
     bool m_standard;
     int m_fd = -1;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -108,6 +110,8 @@ private slots:
     void installedLayout();
     void oddInputs_data();
     void oddInputs();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
 };
 
 void TestCli::initTestCase()
@@ -539,6 +543,66 @@ void TestCli::oddInputs()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QString::fromLatin1(run.out).split('\n', Qt::SkipEmptyParts), numbers);
     QFile::remove(file);
+}
+
+void TestCli::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    // The disk filling up part way: a file-size limit stops the writes even for root.
+    QTest::addRow("file size limit") << "limit";
+    QTest::addRow("read-only file") << "read-only";
+    QTest::addRow("folder as output") << "folder";
+}
+
+void TestCli::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, kind);
+    if (kind == "read-only" && getuid() == 0)
+        QSKIP("root writes read-only files");
+    QByteArray many;
+    for (int i = 0; i < 5000; ++i)
+        many += QByteArray::number(13800000000LL + i * 7919LL % 100000000) + "\r\n";
+    const QString input = path("many.txt");
+    QVERIFY(FileHelpers::writeWholeFile(input, many));
+    QDir folder(path("keep-" + kind));
+    QVERIFY(folder.mkpath("."));
+    const QString target = folder.filePath(kind == "folder" ? "sub" : "old.txt");
+    const QByteArray old = "13900139000\r\n";
+    if (kind == "folder") {
+        QVERIFY(folder.mkdir("sub"));
+    } else {
+        QVERIFY(FileHelpers::writeWholeFile(target, old));
+        if (kind == "read-only")
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
+    }
+    const QStringList before =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QStringList args{"sort", input, "-o", target};
+    if (kind == "limit") {
+        // An ignored SIGXFSZ turns the limit into failing writes, as a full disk gives.
+        args = QStringList{"-c", "trap '' XFSZ; exec prlimit --fsize=4096 \"$0\" \"$@\"",
+                           QStringLiteral(CLI_PATH)} +
+               args;
+    }
+    QProcess process;
+    process.start(kind == "limit" ? QStringLiteral("/bin/sh") : QStringLiteral(CLI_PATH), args);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.startsWith("tessary-cli: ") && err.contains(target), qPrintable(err));
+
+    // The old file whole under its name, and nothing left beside it.
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    if (kind == "folder") {
+        QVERIFY(QFileInfo(target).isDir());
+    } else {
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray content;
+        QVERIFY(FileHelpers::readWholeFile(target, content));
+        QCOMPARE(content, old);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
