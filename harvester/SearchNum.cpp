@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -20,6 +21,7 @@
 #include "Gbk.h"
 #include "IniFile.h"
 #include "InstallPaths.h"
+#include "WarningBox.h"
 #include "WebPane.h"
 
 namespace {
@@ -100,14 +102,17 @@ SearchPages::Hosts SearchNum::configuredHosts(const QString& iniPath)
             IniFile::readValue(iniPath, section, QStringLiteral("google"), defaults.second)};
 }
 
+QString SearchNum::numbersFileName(const QString& numbers, const QString& baseName)
+{
+    const int count = numbers.isEmpty() ? 0 : numbers.count(QStringLiteral("\r\n")) + 1;
+    return baseName + QStringLiteral("_") + QString::number(count) + QStringLiteral("条.txt");
+}
+
 bool SearchNum::saveNumbers(const QString& numbers, const QString& baseName)
 {
     if (baseName.size() < 5)
         return false;
-    const int count = numbers.isEmpty() ? 0 : numbers.count(QStringLiteral("\r\n")) + 1;
-    const QString name =
-        baseName + QStringLiteral("_") + QString::number(count) + QStringLiteral("条.txt");
-    return FileHelpers::writeWholeFile(name, Gbk::encode(numbers));
+    return FileHelpers::writeWholeFile(numbersFileName(numbers, baseName), Gbk::encode(numbers));
 }
 
 void SearchNum::onLoadUrl()
@@ -195,8 +200,12 @@ void SearchNum::onSave()
         return;
     const QString name = FileChooser::getSaveFileName(this, QStringLiteral("导出号码"), QString(),
                                                       txtFilter, QStringLiteral("numbers"));
-    if (name.size() > 4)
-        saveNumbers(numbers, name.left(name.size() - 4));
+    if (name.size() <= 4)
+        return;
+    // A base name under five characters writes nothing, by rule, and is no failure.
+    const QString base = name.left(name.size() - 4);
+    if (!saveNumbers(numbers, base) && base.size() >= 5)
+        reportWriteFailure(numbersFileName(numbers, base));
 }
 
 void SearchNum::onCopyNum()
@@ -233,5 +242,12 @@ void SearchNum::onSaveKey()
         return;
     const QString name = FileChooser::getSaveFileName(this, QStringLiteral("保存关键字"), QString(),
                                                       txtFilter, QStringLiteral("keywords"));
-    FileHelpers::writeWholeFile(name, Gbk::encode(text));
+    if (!name.isEmpty() && !FileHelpers::writeWholeFile(name, Gbk::encode(text)))
+        reportWriteFailure(name);
+}
+
+void SearchNum::reportWriteFailure(const QString& name)
+{
+    // The harvest is still in the window; the user can choose another place.
+    WarningBox::show(this, QStringLiteral("无法写入文件：\n") + QDir::toNativeSeparators(name));
 }

@@ -35,6 +35,8 @@ public:
     // Writes the CR LF separated numbers to baseName + "_" + count + "条.txt". False, with
     // nothing written, for a base name shorter than 5 characters or a failed write.
     static bool saveNumbers(const QString& numbers, const QString& baseName);
+    // The file saveNumbers writes: the base name and the count, "<base>_<count>条.txt".
+    static QString numbersFileName(const QString& numbers, const QString& baseName);
 
     SearchNumDialog& form() { return ui; }
     QStringListModel* numberModel() const { return m_numbers; }
@@ -55,6 +57,7 @@ public slots:
     void onSaveKey();
 
 private:
+    void reportWriteFailure(const QString& name);
     SearchNumDialog ui;
     QString m_storePath;
     SearchPages::Hosts m_hosts;

@@ -23,6 +23,7 @@
 #include "Gbk.h"
 #include "SearchNum.h"
 #include "SearchPages.h"
+#include "WarningBox.h"
 
 // The harvester window offscreen: its form, its slots fed as the crawler would, its files, and
 // crawls against a closed local port so nothing leaves the machine.
@@ -49,7 +50,11 @@ private:
     SearchNumDialog& ui() { return m_window->form(); }
 
 private slots:
-    void initTestCase() { Q_INIT_RESOURCE(kestrawl); }
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(kestrawl);
+        WarningBox::setQuiet(true);
+    }
     void init()
     {
         QVERIFY(m_dir.isValid());
@@ -404,6 +409,46 @@ private slots:
         ui().pushButton_6->click();
         QCOMPARE(FileChooser::lastCaption(), QStringLiteral("导入关键字"));
         QCOMPARE(ui().textEdit_2->toPlainText(), text);
+    }
+
+    // A save that cannot be written says so, naming the file; the harvest stays in the window.
+    void failedSaveIsReported_data()
+    {
+        QTest::addColumn<bool>("keywords");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("numbers, missing folder") << false << "nosuch/list.txt"
+                                                 << "nosuch/list_3条.txt";
+        QTest::newRow("numbers, a folder of that name") << false << "taken.txt"
+                                                        << "taken_3条.txt";
+        QTest::newRow("keywords, missing folder") << true << "nosuch/keys.txt"
+                                                  << "nosuch/keys.txt";
+        QTest::newRow("keywords, full disk") << true << "/dev/full"
+                                             << "/dev/full";
+    }
+    void failedSaveIsReported()
+    {
+        QFETCH(bool, keywords);
+        QFETCH(QString, chosen);
+        QFETCH(QString, reported);
+        QVERIFY(QDir(m_dir.path()).mkpath("taken_3条.txt"));
+        const auto inDir = [this](const QString& name) {
+            return name.startsWith('/') ? name : path(name);
+        };
+        m_window->updateNumList(numbers(3));
+        ui().textEdit_2->setPlainText(QStringLiteral("手机\n号码"));
+        const int before = WarningBox::count();
+        FileChooser::setNextFileName(inDir(chosen));
+        (keywords ? ui().pushButton_7 : ui().pushButton_3)->click();
+        QCOMPARE(WarningBox::count(), before + 1);
+        QCOMPARE(WarningBox::lastText(),
+                 QStringLiteral("无法写入文件：\n") + QDir::toNativeSeparators(inDir(reported)));
+        QCOMPARE(m_window->numberModel()->rowCount(), 3);
+
+        // Written where it can be, without a word.
+        FileChooser::setNextFileName(path("fine.txt"));
+        (keywords ? ui().pushButton_7 : ui().pushButton_3)->click();
+        QCOMPARE(WarningBox::count(), before + 1);
     }
 
     void keywordEdgeCases()
