@@ -273,14 +273,16 @@ void TestWorkbench::importFile()
 void TestWorkbench::importUnreadableStartsNothing()
 {
     QTemporaryDir dir;
-    for (const QString& path : {dir.path() + "/missing.txt", QString()}) {
+    setLists({"13900000000"}, {});
+    // Missing, a folder, cancelled: nothing starts and the list stays.
+    for (const QString& path : {dir.path() + "/missing.txt", dir.path(), QString()}) {
         FileDialog::setNextFileName(path);
         m_window->importNum(false);
         QTRY_VERIFY(!m_window->hasPendingWork());
         QVERIFY(!m_window->lastWorker());
         QCOMPARE(m_window->form().progressBar->value(), 0);
     }
-    QVERIFY(source().isEmpty());
+    QCOMPARE(source(), QStringList{"13900000000"});
 }
 
 void TestWorkbench::extractFromFile()
