@@ -504,8 +504,9 @@ void TestUpgrade::silentServerDoesNotHoldTheThread()
     QElapsedTimer stopping;
     stopping.start();
     thread->stop();
-    QVERIFY(thread->wait(3000));
-    QVERIFY(stopping.elapsed() < 3000);
+    // The program waits for this thread when it exits: two seconds at most.
+    QVERIFY(thread->wait(2000));
+    QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
 
     // Left alone, bounded calls fail in turn and the loop is reached.
     auto bounded = makeThread();
