@@ -178,6 +178,10 @@ WriteResult Output::open(std::string& error)
                 mode = 0666 & ~mask;
             }
             ::fchmod(m_fd, mode);
+        } else if (exists && (errno == EACCES || errno == EPERM)) {
+            // A writable file in a folder that takes no new files is written in place, as the
+            // windows do.
+            m_fd = ::open(m_path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         }
     }
     if (m_fd < 0) {
