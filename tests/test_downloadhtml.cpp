@@ -48,12 +48,12 @@ bool sendAll(int client, const QByteArray& bytes, const std::atomic<bool>& quit)
 struct HostileSite
 {
     explicit HostileSite(int pages)
-        : site(
+        : m_pages(pages),
+          site(
               pages, [this](int n) { return page(n); }, 8,
               [this](int client, const QByteArray& path, const std::atomic<bool>& quit) {
                   return answer(client, path, quit);
-              }),
-          m_pages(pages)
+              })
     {
     }
 
@@ -120,13 +120,15 @@ struct HostileSite
         return true;
     }
 
-    LoopbackSite site;
+private:
+    int m_pages;
+
+public:
     std::atomic<qint64> hugeSent{0};
     std::atomic<qint64> endlessSent{0};
     std::atomic<bool> stalling{false};
-
-private:
-    int m_pages;
+    // Last, so its threads start after everything they touch and are joined before it goes.
+    LoopbackSite site;
 };
 
 } // namespace
