@@ -4,6 +4,7 @@
 
 #include "InstallPaths.h"
 #include "SearchNum.h"
+#include "StandardTexts.h"
 
 int main(int argc, char* argv[])
 {
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     QFile styleSheet(InstallPaths::inWorkingDir(QStringLiteral("./qss/main.qss")));
     if (styleSheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
+    StandardTexts::installChinese(&app);
 
     SearchNum window;
     window.show();

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(qtbase5-dev libqt5sql5-sqlite libqt5webkit5-dev libzeroc-ice-dev zeroc-ice-compilers
-          libhtmlcxx-dev libcurl4-openssl-dev xvfb xauth fonts-wqy-microhei cmake g++ pkg-config
+          libhtmlcxx-dev libcurl4-openssl-dev xvfb xauth fonts-wqy-microhei qttranslations5-l10n cmake g++ pkg-config
           python3 python3-phonenumbers)
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include "FileHelpers.h"
 #include "MessageBox.h"
 #include "NumberLists.h"
+#include "StandardTexts.h"
 #include "Tessary.h"
 #include "UndoHistory.h"
 
@@ -61,6 +63,7 @@ private slots:
     void dropFilesAndText();
     void shortcuts();
     void rememberedFolders();
+    void qtTextsInChinese();
 };
 
 void TestComforts::historyKeepsStepsWithinLimits()
@@ -268,6 +271,15 @@ void TestComforts::rememberedFolders()
     FileDialog::setNextFileName(QString());
     m_window->importNum(true);
     QCOMPARE(FileDialog::lastDir(), FileDialog::desktopDir());
+}
+
+void TestComforts::qtTextsInChinese()
+{
+    // Message boxes and file dialogs speak the windows' language, not English.
+    QVERIFY(StandardTexts::installChinese(qApp));
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
 }
 
 QTEST_MAIN(TestComforts)

@@ -8,6 +8,7 @@
 #include "InstallPaths.h"
 #include "MainWindow.h"
 #include "SitePing.h"
+#include "StandardTexts.h"
 #include "Tessary.h"
 
 int main(int argc, char* argv[])
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     QFile styleSheet(InstallPaths::inWorkingDir(QStringLiteral("./qss/main.qss")));
     if (styleSheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
+    StandardTexts::installChinese(&app);
 
     // The greeting request to the maker's site runs beside the window with a short time-out,
     // so an unreachable site never delays start-up; its answer is not used. It is abandoned
