@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = Gbk::decode(input);
     for (const Plan plan : {Plan::Classic, Plan::Current}) {
         const QStringList lines = ImportOps::importWholeLines(text, plan).toStringList();
-        check(FuzzSupport::same(ImportOps::importBytes(input, false, plan).toStringList(), lines),
+        check(ImportOps::importBytes(input, false, plan) == lines,
               "byte import equals text import");
         const QStringList found = ImportOps::extractNumbers(text, plan).toStringList();
-        check(FuzzSupport::same(ImportOps::importBytes(input, true, plan).toStringList(), found),
+        check(ImportOps::importBytes(input, true, plan) == found,
               "byte extraction equals text extraction");
         for (const QString& number : found)
             check(NumberPatterns::isValidNumber(number, plan), "every number found is valid");
@@ -31,12 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList expected;
     for (int pos = search.indexIn(text); pos != -1; pos = search.indexIn(text, pos + 11))
         expected << search.cap(0);
-    check(FuzzSupport::same(ImportOps::extractNumbers(text).toStringList(), expected),
-          "classic extraction equals QRegExp");
+    check(ImportOps::extractNumbers(text) == expected, "classic extraction equals QRegExp");
     // Any text survives the compact list: plain numbers and side entries alike.
     const QStringList entries = text.split(QLatin1Char('\n'));
     NumberList list(entries);
-    check(FuzzSupport::same(list.toStringList(), entries),
-          "the compact list round-trips every entry");
+    check(list == entries, "the compact list round-trips every entry");
     return 0;
 }

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& number : numbers)
         check(number.size() == 11 && text.contains(number), "numbers stand in the text");
     const QString joined = PageParser::mobileText(numbers);
-    check(FuzzSupport::same(joined.split(QLatin1Char(','), Qt::SkipEmptyParts), numbers),
+    check(joined.split(QLatin1Char(','), Qt::SkipEmptyParts) == numbers,
           "the stored number text lists the numbers");
     // The keyword file: GBK text, a keyword a line.
     const QStringList keywords = input.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
