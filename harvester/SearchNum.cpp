@@ -21,7 +21,7 @@
 #include "Gbk.h"
 #include "IniFile.h"
 #include "InstallPaths.h"
-#include "WarningBox.h"
+#include "MessageBox.h"
 #include "WebPane.h"
 
 namespace {
@@ -249,5 +249,7 @@ void SearchNum::onSaveKey()
 void SearchNum::reportWriteFailure(const QString& name)
 {
     // The harvest is still in the window; the user can choose another place.
-    WarningBox::show(this, QStringLiteral("无法写入文件：\n") + QDir::toNativeSeparators(name));
+    MessageBox::warning(this, windowTitle(),
+                        QStringLiteral("无法写入文件：\n") + QDir::toNativeSeparators(name),
+                        QMessageBox::Ok);
 }

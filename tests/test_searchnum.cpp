@@ -21,9 +21,9 @@
 #include "FileChooser.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
+#include "MessageBox.h"
 #include "SearchNum.h"
 #include "SearchPages.h"
-#include "WarningBox.h"
 
 // The harvester window offscreen: its form, its slots fed as the crawler would, its files, and
 // crawls against a closed local port so nothing leaves the machine.
@@ -50,11 +50,7 @@ private:
     SearchNumDialog& ui() { return m_window->form(); }
 
 private slots:
-    void initTestCase()
-    {
-        Q_INIT_RESOURCE(kestrawl);
-        WarningBox::setQuiet(true);
-    }
+    void initTestCase() { Q_INIT_RESOURCE(kestrawl); }
     void init()
     {
         QVERIFY(m_dir.isValid());
@@ -437,18 +433,21 @@ private slots:
         };
         m_window->updateNumList(numbers(3));
         ui().textEdit_2->setPlainText(QStringLiteral("手机\n号码"));
-        const int before = WarningBox::count();
+        const int before = MessageBox::count();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
         FileChooser::setNextFileName(inDir(chosen));
         (keywords ? ui().pushButton_7 : ui().pushButton_3)->click();
-        QCOMPARE(WarningBox::count(), before + 1);
-        QCOMPARE(WarningBox::lastText(),
+        QCOMPARE(MessageBox::count(), before + 1);
+        QCOMPARE(MessageBox::lastText(),
                  QStringLiteral("无法写入文件：\n") + QDir::toNativeSeparators(inDir(reported)));
         QCOMPARE(m_window->numberModel()->rowCount(), 3);
 
-        // Written where it can be, without a word.
+        // Written where it can be, without a word (armed all the same, so a box would not
+        // block the test).
+        MessageBox::setNextAnswer(QMessageBox::Ok);
         FileChooser::setNextFileName(path("fine.txt"));
         (keywords ? ui().pushButton_7 : ui().pushButton_3)->click();
-        QCOMPARE(WarningBox::count(), before + 1);
+        QCOMPARE(MessageBox::count(), before + 1);
     }
 
     void keywordEdgeCases()

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
-// Message boxes of the workbench. Tests preset the next answer so no modal box opens, and
+// Message boxes of both programs. Tests preset the next answer so no modal box opens, and
 // read back what it would have said.
 class MessageBox
 {
@@ -11,6 +11,9 @@ public:
     static QMessageBox::StandardButton critical(QWidget* parent, const QString& title,
                                                 const QString& text,
                                                 QMessageBox::StandardButton button);
+    static QMessageBox::StandardButton warning(QWidget* parent, const QString& title,
+                                               const QString& text,
+                                               QMessageBox::StandardButton button);
 
     // Runs box modally (a box that deletes itself when closed is deleted here when skipped).
     // Records its title and informative text.

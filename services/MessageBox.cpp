@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include <functional>
+
 namespace {
 struct Record
 {
@@ -15,11 +17,10 @@ Record& record()
     static Record r;
     return r;
 }
-} // namespace
 
-QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& title,
-                                                 const QString& text,
-                                                 QMessageBox::StandardButton button)
+// Records the box; the preset answer when a test armed one, else what show() gives.
+QMessageBox::StandardButton remember(const QString& title, const QString& text,
+                                     const std::function<QMessageBox::StandardButton()>& show)
 {
     Record& r = record();
     r.title = title;
@@ -29,7 +30,24 @@ QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString&
         r.armed = false;
         return r.answer;
     }
-    return QMessageBox::critical(parent, title, text, button);
+    return show();
+}
+
+} // namespace
+
+QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& title,
+                                                 const QString& text,
+                                                 QMessageBox::StandardButton button)
+{
+    return remember(title, text,
+                    [&] { return QMessageBox::critical(parent, title, text, button); });
+}
+
+QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& title,
+                                                const QString& text,
+                                                QMessageBox::StandardButton button)
+{
+    return remember(title, text, [&] { return QMessageBox::warning(parent, title, text, button); });
 }
 
 int MessageBox::exec(QMessageBox* box)
