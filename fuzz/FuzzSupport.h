@@ -7,7 +7,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include "FileHelpers.h"
 
 // Shared by the fuzz targets: one application object for the process, and a property check
 // that stops the run with a message, so libFuzzer keeps the input.
@@ -31,12 +35,18 @@ inline void check(bool holds, const char* property)
     }
 }
 
-// A scratch folder in memory when the system has one: file round trips at memory speed.
-inline QString scratchTemplate()
+// A file of the given name in a scratch folder, in memory when the system has one (file round
+// trips at memory speed), holding content; none at all for empty content.
+inline QString scratchFile(const QString& name, const QByteArray& content = QByteArray())
 {
-    return QDir(QStringLiteral("/dev/shm")).exists()
-               ? QStringLiteral("/dev/shm/fuzz-XXXXXX")
-               : QDir::tempPath() + QStringLiteral("/fuzz-XXXXXX");
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/fuzz-XXXXXX"));
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    if (!content.isEmpty())
+        FileHelpers::writeWholeFile(path, content);
+    return path;
 }
 
 inline QByteArray bytes(const uint8_t* data, size_t size)

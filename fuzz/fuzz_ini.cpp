@@ -1,8 +1,5 @@
 // The INI reader and writer over any file content: reading never fails, and a value written
 // is read back, with every other key of the file unchanged.
-#include <QTemporaryDir>
-
-#include "FileHelpers.h"
 #include "FuzzSupport.h"
 #include "IniFile.h"
 
@@ -11,12 +8,8 @@ using FuzzSupport::check;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::application();
-    static QTemporaryDir dir(FuzzSupport::scratchTemplate());
-    const QString path = dir.filePath(QStringLiteral("sys.ini"));
-    QFile::remove(path);
-    const QByteArray content = FuzzSupport::bytes(data, size);
-    if (!content.isEmpty())
-        FileHelpers::writeWholeFile(path, content);
+    const QString path =
+        FuzzSupport::scratchFile(QStringLiteral("sys.ini"), FuzzSupport::bytes(data, size));
     const QString version =
         IniFile::readValue(path, QStringLiteral("SystemInfo"), QStringLiteral("version"));
     const QString oem =

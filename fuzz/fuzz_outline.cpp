@@ -1,8 +1,5 @@
 // The region outline ("sms.dat") over any bytes: a tree whose nodes are exactly the outline's
 // non-blank lines, each leaf or parent, every index consistent with its parent.
-#include <QTemporaryDir>
-
-#include "FileHelpers.h"
 #include "FuzzSupport.h"
 #include "Gbk.h"
 #include "TreeModel.h"
@@ -30,13 +27,8 @@ int countNodes(const TreeModel& model, const QModelIndex& parent, int& leaves)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::application();
-    static QTemporaryDir dir(FuzzSupport::scratchTemplate());
-    const QString path = dir.filePath(QStringLiteral("sms.dat"));
-    QFile::remove(path);
     const QByteArray content = FuzzSupport::bytes(data, size);
-    if (!content.isEmpty())
-        FileHelpers::writeWholeFile(path, content);
-    const TreeModel model(path);
+    const TreeModel model(FuzzSupport::scratchFile(QStringLiteral("sms.dat"), content));
     int lines = 0;
     for (const QString& line : Gbk::decode(content).split(QLatin1Char('\n'))) {
         if (!line.trimmed().isEmpty())

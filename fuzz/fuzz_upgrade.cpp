@@ -3,8 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <QTemporaryDir>
-
 #include "FuzzSupport.h"
 #include "Log.h"
 #include "UpgradeClient.h"
@@ -19,9 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(!text.isEmpty() && !text.contains(QStringLiteral("\r\n")),
               "announcements are whole, non-empty lines");
 
-    static QTemporaryDir dir(FuzzSupport::scratchTemplate());
-    const std::string file = dir.filePath(QStringLiteral("Velto.log")).toStdString();
-    std::remove(file.c_str());
+    const std::string file = FuzzSupport::scratchFile(QStringLiteral("Velto.log")).toStdString();
     {
         Orvane::Utility::LogPtr log = new Orvane::Utility::Log(file, 5);
         log->trace("5TRACE", "readFile:Update.xml [" + content + "]");
