@@ -198,9 +198,15 @@ void Tessary::refreshView(Which which)
         ui.webView->hide();
     view->show();
 
+    showCount(which, snapshot.size());
+}
+
+void Tessary::showCount(Which which, int size)
+{
+    const bool source = which == Which::Source;
     const QString text =
         (source ? QStringLiteral("当前原始号码共计") : QStringLiteral("当前目标号码共计")) +
-        QString::number(snapshot.size()) + QStringLiteral("个号码");
+        QString::number(size) + QStringLiteral("个号码");
     (source ? ui.label : ui.label_2)->setText(text);
 }
 
@@ -251,11 +257,8 @@ void Tessary::restoreStep(bool forward)
 
 void Tessary::showCounts()
 {
-    ui.label->setText(QStringLiteral("当前原始号码共计") +
-                      QString::number(m_lists.size(Which::Source)) + QStringLiteral("个号码"));
-    ui.label_2->setText(QStringLiteral("当前目标号码共计") +
-                        QString::number(m_lists.size(Which::Destination)) +
-                        QStringLiteral("个号码"));
+    for (const Which which : {Which::Source, Which::Destination})
+        showCount(which, m_lists.size(which));
 }
 
 void Tessary::installShortcuts()

@@ -101,6 +101,8 @@ private:
     void dropOnSource(const QMimeData* data);
     void restoreStep(bool forward);
     void showCounts();
+    // "当前原始号码共计N个号码" or the destination's on its count label.
+    void showCount(NumberLists::Which which, int size);
     void installShortcuts();
     template <typename Dialog> std::unique_ptr<Dialog> makeDialog();
     using Which = NumberLists::Which;
