@@ -5,13 +5,11 @@
 #include <vector>
 
 #include <QDir>
-#include <QFile>
 
 #include "FileHelpers.h"
 #include "ImportOps.h"
 #include "ListOps.h"
 #include "NumberFile.h"
-#include "NumberWriter.h"
 
 namespace CompareOps {
 
@@ -38,12 +36,7 @@ bool writeBlock(const NumberList& numbers, const QString& path)
 {
     if (numbers.isEmpty())
         return FileHelpers::writeWholeFile(path, QByteArrayLiteral("\r\n"));
-    return FileHelpers::writeFileWith(path, [&numbers](QIODevice& file) {
-        NumberWriter writer([&file](const char* data, std::size_t size) {
-            return file.write(data, qint64(size)) == qint64(size);
-        });
-        return writer.write(numbers);
-    });
+    return NumberFile::writeNumbers(path, numbers);
 }
 
 void reportFile(Report& report, const QString& path, bool ok)

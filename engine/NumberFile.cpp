@@ -48,15 +48,20 @@ bool saveNumberList(const NumberList& numbers, QString& path, bool* written)
     // An empty result creates no file and leaves an existing one alone.
     if (numbers.isEmpty())
         return true;
-    const bool ok = FileHelpers::writeFileWith(path, [&numbers](QIODevice& file) {
+    const bool ok = writeNumbers(path, numbers);
+    if (written)
+        *written = ok;
+    return true;
+}
+
+bool writeNumbers(const QString& path, const NumberList& numbers)
+{
+    return FileHelpers::writeFileWith(path, [&numbers](QIODevice& file) {
         NumberWriter writer([&file](const char* data, std::size_t size) {
             return file.write(data, qint64(size)) == qint64(size);
         });
         return writer.write(numbers);
     });
-    if (written)
-        *written = ok;
-    return true;
 }
 
 } // namespace NumberFile

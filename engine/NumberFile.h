@@ -19,4 +19,8 @@ bool saveNumberFile(const QString& content, QString& path);
 // whether the file could be written (true for an empty list, which writes no file).
 bool saveNumberList(const NumberList& numbers, QString& path, bool* written = nullptr);
 
+// Writes the numbers to path as block(numbers) would read in GBK, formatted straight into the
+// file, which replaces an existing one only when whole. False when it cannot be written.
+bool writeNumbers(const QString& path, const NumberList& numbers);
+
 } // namespace NumberFile

@@ -34,10 +34,6 @@ bool takePreset(const QString& caption, const QString& filter, QString& name)
     return armed;
 }
 
-} // namespace
-
-namespace {
-
 FolderMemory memory()
 {
     return FolderMemory(QStringLiteral("Kestrawl"));
