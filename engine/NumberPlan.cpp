@@ -1,6 +1,5 @@
 #include "NumberPlan.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>

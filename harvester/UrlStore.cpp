@@ -4,7 +4,6 @@
 
 #include <atomic>
 
-#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>

@@ -1,6 +1,5 @@
 #include "ADUpdateThread.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <Ice/Initialize.h>

@@ -1,7 +1,6 @@
 #include "SegmentDatabase.h"
 #include "InstallPaths.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
