@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Tessary (or Kestrawl with "./run.sh kestrawl").
+# Installs what is missing, builds what changed (silently when nothing did), and starts Tessary
+# (or Kestrawl with "./run.sh kestrawl").
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/setup.sh
+./scripts/setup.sh --quiet
 
 program=Tessary
 if [ "${1:-}" = "kestrawl" ]; then
     program=Kestrawl
 fi
 
-bin="$PWD/build/bin"
+bin="$PWD/${BUILD_DIR:-build}/bin"
 if [ ! -x "$bin/$program" ]; then
     echo "$program has not been built yet ($bin/$program is missing)." >&2
     exit 1
