@@ -17,34 +17,17 @@ shots="$PWD/build-deb12-shots"
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo "$0" "$@"
 fi
-command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y debootstrap >/dev/null
+. scripts/debian-root.sh
 
 cmake --build build -j"$(nproc)" >/dev/null
 (cd build && cpack -G DEB >/dev/null)
 deb=$(ls -t build/tessary_*_amd64.deb | head -n 1)
 echo "package: $deb"
 
-cleanup() {
-    for m in dev/pts dev proc sys; do
-        mountpoint -q "$root/$m" && umount -l "$root/$m"
-    done
-    return 0
-}
-trap cleanup EXIT
-cleanup
-rm -rf "$root" "$shots"
-debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >/dev/null
-cat >"$root/etc/apt/sources.list" <<'EOF'
-deb http://deb.debian.org/debian bookworm main
-deb http://deb.debian.org/debian bookworm-updates main
-deb http://deb.debian.org/debian-security bookworm-security main
-EOF
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-mount -t proc proc "$root/proc"
-mount -t sysfs sys "$root/sys"
-mount --bind /dev "$root/dev"
-mount --bind /dev/pts "$root/dev/pts"
-in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+trap unmount_debian_root EXIT
+rm -rf "$shots"
+make_debian_root
+mount_debian_root
 
 in_root apt-get update -q >/dev/null
 cp "$deb" "$root/tmp/"
