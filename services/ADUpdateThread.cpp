@@ -25,7 +25,14 @@ ADUpdateThread::ADUpdateThread() : m_appDir(InstallPaths::userDir()) {}
 
 ADUpdateThread::~ADUpdateThread()
 {
+    shutdown();
+}
+
+void ADUpdateThread::shutdown()
+{
     stop();
+    // No time limit: every step that could take long is aborted by stop(), and a thread left
+    // running would go on using the log and the codecs after the application is gone.
     wait();
 }
 
@@ -109,6 +116,10 @@ void ADUpdateThread::startRuntime()
         Ice::PropertiesPtr properties = Ice::createProperties();
         properties->setProperty("Ice.ThreadPool.Server.Size", "500");
         properties->setProperty("Ice.MessageSizeMax", "102400");
+        // Stopping destroys the communicator, which closes a connection with a call in flight
+        // gracefully: it would wait for a server that does not answer up to the connection's
+        // time-out (seconds), and the program's exit with it. A short close keeps the join short.
+        properties->setProperty("Ice.Override.CloseTimeout", "200");
         Ice::InitializationData init;
         init.properties = properties;
         Ice::CommunicatorPtr communicator = Ice::initialize(init);
@@ -166,18 +177,14 @@ void ADUpdateThread::run()
     setLogLevel();
     makeProxy();
 
-    UpgradeClient client(m_updater, m_log, m_appDir);
-    const QStringList announcements = client.readAnnouncements();
-    // Installed, the database may also come with the program.
-    const bool haveDatabase = QFileInfo::exists(client.segmentDatabasePath()) ||
-                              (m_appDir == InstallPaths::userDir() &&
-                               QFileInfo::exists(InstallPaths::readable(QStringLiteral("sms.db"))));
-    if (!stopped() && !haveDatabase) {
-        emit setAD(QStringLiteral("正在下载号码库,请稍候使用导入号段功能..."));
-        client.downloadSegmentDatabase();
+    QStringList announcements;
+    if (!m_updater) {
+        // Every call would fail on the missing proxy: said once instead of once per step.
+        if (!stopped())
+            logEntry("1TRACE", gbk(QStringLiteral("没有升级服务器地址,不取公告、号码库和升级")));
+    } else {
+        announcements = contactServer();
     }
-    if (!stopped() && client.checkForUpgrade())
-        client.startUpgrader();
 
     announceLoop(announcements);
 
@@ -193,6 +200,24 @@ void ADUpdateThread::run()
         } catch (...) {
         }
     }
+}
+
+QStringList ADUpdateThread::contactServer()
+{
+    UpgradeClient client(m_updater, m_log, m_appDir);
+    const QStringList announcements = client.readAnnouncements();
+    // Installed, the database may also come with the program.
+    const bool haveDatabase = QFileInfo::exists(client.segmentDatabasePath()) ||
+                              (m_appDir == InstallPaths::userDir() &&
+                               QFileInfo::exists(InstallPaths::readable(QStringLiteral("sms.db"))));
+    if (!stopped() && !haveDatabase) {
+        emit setAD(QStringLiteral("正在下载号码库,请稍候使用导入号段功能..."));
+        client.downloadSegmentDatabase();
+    }
+    // Once stopped the program is closing: no upgrader is started behind it.
+    if (!stopped() && client.checkForUpgrade() && !stopped())
+        client.startUpgrader();
+    return announcements;
 }
 
 void ADUpdateThread::announceLoop(const QStringList& announcements)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <Ice/Communicator.h>
@@ -13,17 +14,24 @@
 // The main program's background services, in order: the Ice runtime from "config" in the
 // working directory, the log, the upgrade server's proxy, the announcements, the segment
 // database when missing, the upgrade check; then a loop handing announcements to the window
-// every three seconds until stopped. Failures go to the log only.
+// every three seconds until stopped. Failures go to the log only. Without a usable server
+// address no call is made at all. Whoever starts it ends it with shutdown() before the
+// application object goes, as the thread uses the codecs and the log until it returns.
 class ADUpdateThread : public QThread
 {
     Q_OBJECT
 public:
     ADUpdateThread();
+    // Shuts down: the thread never outlives its object.
     ~ADUpdateThread() override;
 
     // Ends the loop at once, interrupting its sleep, and aborts a remote call in progress (the
     // communicator is destroyed), so the thread ends within moments whatever it was doing.
+    // Nothing new is started after it (no download, no upgrader). Returns without waiting.
     void stop();
+    // stop(), then waits for the thread to end, however long that takes (moments, after stop).
+    // Afterwards isFinished() is true, or the thread never started.
+    void shutdown();
 
     // The program's folder (sys.ini, sms.db, the upgrader); the application's by default.
     void setApplicationDir(const QString& dir);
@@ -46,6 +54,8 @@ private:
     void startRuntime();
     void setLogLevel();
     void makeProxy();
+    // The announcements, the database when missing, the upgrade; returns the announcements.
+    QStringList contactServer();
     void announceLoop(const QStringList& announcements);
     // Waits ms unless stopped first; true when the loop should go on.
     bool pause(int ms);

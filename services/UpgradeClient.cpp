@@ -67,6 +67,8 @@ QStringList UpgradeClient::announcementsIn(const std::string& content)
 QStringList UpgradeClient::readAnnouncements()
 {
     const QString file = QStringLiteral("AD.dll");
+    if (!m_updater)
+        return QStringList();
     try {
         std::string content;
         UpgradeServer::StringMap result;
@@ -84,6 +86,8 @@ QStringList UpgradeClient::readAnnouncements()
 void UpgradeClient::downloadSegmentDatabase()
 {
     const QString file = QStringLiteral("sms.db");
+    if (!m_updater)
+        return;
     try {
         std::string content;
         UpgradeServer::StringMap result;
@@ -114,6 +118,8 @@ void UpgradeClient::downloadSegmentDatabase()
 bool UpgradeClient::checkForUpgrade()
 {
     const QString file = QStringLiteral("Update.xml");
+    if (!m_updater)
+        return false;
     try {
         const QString version = IniFile::readValue(sysIniIn(m_appDir), QStringLiteral("SystemInfo"),
                                                    QStringLiteral("version"));
@@ -145,6 +151,8 @@ bool UpgradeClient::fetchUpgrader()
     const QString file = QStringLiteral("Upgrade.exe");
     const QString path = upgraderUpdatePath();
     QFile::remove(path);
+    if (!m_updater)
+        return false;
     try {
         std::string content;
         UpgradeServer::StringMap result;

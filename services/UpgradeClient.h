@@ -9,7 +9,8 @@
 
 // The main program's side of the upgrade server: announcements, the segment database, the
 // update decision, the upgrader. Every call is guarded: failures go to the log and the caller
-// goes on. Files live in appDir, the program's own folder.
+// goes on. Without a proxy nothing is asked and nothing logged (the caller says so once).
+// Files live in appDir, the program's own folder.
 class UpgradeClient
 {
 public:

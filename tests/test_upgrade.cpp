@@ -36,6 +36,15 @@ public:
     {
         if (name == "Update.xml")
             updateParams = params;
+        {
+            IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
+            if (!m_held.empty() && name == m_held) {
+                m_holding = true;
+                m_monitor.notifyAll();
+                while (!m_released)
+                    m_monitor.wait();
+            }
+        }
         const auto file = files.find(name);
         if (file == files.end())
             return false;
@@ -48,6 +57,38 @@ public:
     {
         return false;
     }
+
+    // A request for this file is held, unanswered, until release().
+    void hold(const std::string& name)
+    {
+        IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
+        m_held = name;
+    }
+    bool holding() const
+    {
+        IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
+        return m_holding;
+    }
+    void release()
+    {
+        IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
+        m_released = true;
+        m_monitor.notifyAll();
+    }
+    void reset()
+    {
+        release();
+        IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
+        m_held.clear();
+        m_holding = false;
+        m_released = false;
+    }
+
+private:
+    mutable IceUtil::Monitor<IceUtil::Mutex> m_monitor;
+    std::string m_held;
+    bool m_holding = false;
+    bool m_released = false;
 };
 typedef IceUtil::Handle<ScriptedUpdater> ScriptedUpdaterPtr;
 
@@ -68,6 +109,7 @@ private:
     Ice::ObjectAdapterPtr m_adapter;
     ScriptedUpdaterPtr m_scripted;
     UpgradeServer::UpdaterPrx m_scriptedPrx;
+    int m_scriptedPort = 0;
 
     QString path(const QString& name) const { return m_dir.path() + "/" + name; }
     QString served(const QString& name) const { return path("served/" + name); }
@@ -121,8 +163,7 @@ private:
         thread.start();
         if (!QTest::qWaitFor([&] { return seen.size() >= announcements; }, 20000))
             qWarning("only %d announcements arrived", int(seen.size()));
-        thread.stop();
-        thread.wait(5000);
+        thread.shutdown();
         return seen;
     }
 
@@ -145,8 +186,13 @@ private slots:
     void upgraderStartedWithItsArgument();
     void sequenceWithConfig();
     void sequenceWithoutConfig();
+    void noServerAddressNoCalls_data();
+    void noServerAddressNoCalls();
+    void clientWithoutProxyAsksNothing();
     void configWithoutUpgradeKeys();
     void silentServerDoesNotHoldTheThread();
+    void shutdownEndsEveryStep_data();
+    void shutdownEndsEveryStep();
     void garbageServerIsLoggedAndLeft();
     void fallbackAnnouncementFromSysIni();
 };
@@ -174,6 +220,10 @@ void TestUpgrade::initTestCase()
     m_scriptedPrx = UpgradeServer::UpdaterPrx::uncheckedCast(
         m_adapter->add(m_scripted, Ice::stringToIdentity("UpgradeService")));
     m_adapter->activate();
+    const Ice::IPEndpointInfoPtr endpoint =
+        Ice::IPEndpointInfoPtr::dynamicCast(m_scriptedPrx->ice_getEndpoints().at(0)->getInfo());
+    QVERIFY(endpoint);
+    m_scriptedPort = endpoint->port;
 }
 
 void TestUpgrade::cleanupTestCase()
@@ -195,10 +245,13 @@ void TestUpgrade::init()
     m_scripted->answer = true;
     m_scripted->result.clear();
     m_scripted->files.clear();
+    m_scripted->reset();
 }
 
 void TestUpgrade::cleanup()
 {
+    // A request a failed test left held would stall the scripted server for the next ones.
+    m_scripted->release();
     QDir::setCurrent(m_previousDir);
     QDir(path("app")).removeRecursively();
     QDir(path("work")).removeRecursively();
@@ -462,14 +515,54 @@ void TestUpgrade::sequenceWithoutConfig()
     QCOMPARE(thread->proxyString(), std::string("UpgradeService:default -h  -p "));
     QCOMPARE(thread->log()->level(), 5);
     const QStringList logged = entries(path("work/Velto.log"));
-    QCOMPARE(logged.value(0), "1ERROR\t无法打开配置文件:FILE[Velto.config]");
-    QCOMPARE(logged.value(1), "1ERROR\t连接升级服务器出错:UpgradeService:default -h  -p ");
-    // Steps 4 to 6 each fail on the empty proxy, with their own texts.
-    QVERIFY2(logged.value(2).startsWith("5TRACE\t检测升级失败！AD.dllException:"),
-             qPrintable(logged.value(2)));
-    QVERIFY(logged.join('\n').contains("5TRACE\t下载文件失败！sms.dbException:"));
-    QVERIFY(logged.join('\n').contains("1TRACE\t检测升级失败！Update.xmlException:"));
+    // Without a proxy nothing is asked: one line says so, instead of a failure per step.
+    QCOMPARE(logged, (QStringList{"1ERROR\t无法打开配置文件:FILE[Velto.config]",
+                                  "1ERROR\t连接升级服务器出错:UpgradeService:default -h  -p ",
+                                  "1TRACE\t没有升级服务器地址,不取公告、号码库和升级"}));
     QVERIFY(!QFileInfo::exists(app("sms.db")));
+}
+
+void TestUpgrade::noServerAddressNoCalls_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QString>("proxy");
+    // An empty value is no row: Ice takes it as absent, and the default applies.
+    QTest::addRow("host with a blank")
+        << QByteArray("Velto.Upgrade.IP=no such host\n") << "default -h no such host -p 12610";
+    QTest::addRow("port not a number")
+        << QByteArray("Velto.Upgrade.Port=port\n") << "default -h 127.0.0.1 -p port";
+    QTest::addRow("port out of range")
+        << QByteArray("Velto.Upgrade.Port=70000\n") << "default -h 127.0.0.1 -p 70000";
+}
+
+void TestUpgrade::noServerAddressNoCalls()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QString, proxy);
+    write(path("work/config"), config);
+    // The database is missing, and still no download is announced or tried.
+    auto thread = makeThread();
+    const QStringList seen = runSequence(*thread, 2);
+    QCOMPARE(seen.mid(0, 2), (QStringList{"", ""}));
+    QCOMPARE(entries(path("work/Velto.log")),
+             (QStringList{"1ERROR\t连接升级服务器出错:UpgradeService:" + proxy,
+                          "1TRACE\t没有升级服务器地址,不取公告、号码库和升级"}));
+    QVERIFY(!QFileInfo::exists(app("sms.db")));
+}
+
+void TestUpgrade::clientWithoutProxyAsksNothing()
+{
+    write(app("Upgrade.exe.update"), "old");
+    LogPtr log = new Log(path("work/client.log").toStdString(), 5);
+    UpgradeClient client(UpgradeServer::UpdaterPrx(), log, path("app"));
+    QVERIFY(client.readAnnouncements().isEmpty());
+    client.downloadSegmentDatabase();
+    QVERIFY(!client.checkForUpgrade());
+    QVERIFY(!client.fetchUpgrader());
+    QVERIFY(!QFileInfo::exists(app("sms.db")));
+    // The old upgrader copy goes as before any fetch.
+    QVERIFY(!QFileInfo::exists(app("Upgrade.exe.update")));
+    QCOMPARE(entries(path("work/client.log")), QStringList());
 }
 
 void TestUpgrade::configWithoutUpgradeKeys()
@@ -503,9 +596,9 @@ void TestUpgrade::silentServerDoesNotHoldTheThread()
     QVERIFY(thread->isRunning());
     QElapsedTimer stopping;
     stopping.start();
-    thread->stop();
-    // The program waits for this thread when it exits: two seconds at most.
-    QVERIFY(thread->wait(2000));
+    // The program waits for this thread, without a limit, before the application goes.
+    thread->shutdown();
+    QVERIFY(thread->isFinished());
     QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
 
     // Left alone, bounded calls fail in turn and the loop is reached.
@@ -513,6 +606,73 @@ void TestUpgrade::silentServerDoesNotHoldTheThread()
     bounded->setTimeouts(300, 600);
     runSequence(*bounded);
     QVERIFY(entries(path("work/Velto.log")).join('\n').contains("检测升级失败！AD.dllException:"));
+}
+
+void TestUpgrade::shutdownEndsEveryStep_data()
+{
+    QTest::addColumn<QString>("held");   // the request the server sits on; empty for none
+    QTest::addColumn<bool>("database");  // sms.db there already
+    QTest::addColumn<QString>("logged"); // the entry of the interrupted step
+    QTest::addRow("announcements") << "AD.dll" << true << "5TRACE\t检测升级失败！AD.dllException:";
+    QTest::addRow("segment database download")
+        << "sms.db" << false << "5TRACE\t下载文件失败！sms.dbException:";
+    QTest::addRow("update decision")
+        << "Update.xml" << true << "1TRACE\t检测升级失败！Update.xmlException:";
+    QTest::addRow("upgrader download")
+        << "Upgrade.exe" << true << "1TRACE\t检测自升级失败！Upgrade.exeException:";
+    QTest::addRow("announcement pause") << "" << true << "";
+}
+
+void TestUpgrade::shutdownEndsEveryStep()
+{
+    QFETCH(QString, held);
+    QFETCH(bool, database);
+    QFETCH(QString, logged);
+    // A server that answers everything but the held request, which it never answers by itself;
+    // a due update and an upgrader that would leave a mark when started.
+    m_scripted->files = {{"AD.dll", "公告"},
+                         {"sms.db", "database"},
+                         {"Update.xml", "<Update/>"},
+                         {"Upgrade.exe", "upgrader"}};
+    m_scripted->result["IsUpdate"] = "yes";
+    m_scripted->hold(held.toStdString());
+    write(path("work/config"),
+          "Velto.Upgrade.Port=" + QByteArray::number(m_scriptedPort) + "\nVelto.LogLevel=5\n");
+    write(app("Upgrade"), "#!/bin/sh\necho started > upgraded.txt\n");
+    QFile::setPermissions(app("Upgrade"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (database)
+        write(app("sms.db"), "present");
+    auto thread = makeThread();
+    // Nothing ends by itself during the test: a pause of an hour, calls of up to a minute.
+    thread->setPassInterval(3600 * 1000);
+    thread->setTimeouts(5000, 60000);
+    int announced = 0;
+    QObject receiver;
+    connect(thread.get(), &ADUpdateThread::setAD, &receiver, [&announced] { ++announced; });
+    thread->start();
+    if (held.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(announced > 0, 20000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(m_scripted->holding(), 20000);
+    QVERIFY(thread->isRunning());
+
+    QElapsedTimer stopping;
+    stopping.start();
+    thread->shutdown();
+    QVERIFY(thread->isFinished());
+    // Far below the minute a call may take, the hour of the pause, or the five seconds a
+    // connection may take to close gracefully.
+    QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
+    m_scripted->release();
+
+    const QStringList lines = entries(path("work/Velto.log"));
+    if (!logged.isEmpty()) {
+        QVERIFY2(lines.value(lines.size() - 1).startsWith(logged), qPrintable(lines.join('\n')));
+        // Nothing was started once stopped: the upgrader ran in no row but the last.
+        QVERIFY(!QFileInfo::exists(path("work/popen.log")));
+    }
+    if (held == "sms.db")
+        QVERIFY(!QFileInfo::exists(app("sms.db")));
 }
 
 void TestUpgrade::garbageServerIsLoggedAndLeft()
