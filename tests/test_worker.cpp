@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 #include <QTemporaryDir>
@@ -23,6 +28,55 @@ public slots:
     void onProgress(int nPos) { progress.append(nPos); }
     void reflash(int nType) { reflashes.append(nType); }
     void fileWritten(const QString& file) { files.append(file); }
+};
+
+// The writing end of a FIFO that a worker's import reads: the import cannot finish before the
+// test has written and closed, so the request lasts exactly as long as the test needs.
+class FifoFeed
+{
+public:
+    explicit FifoFeed(const QString& path) : m_path(QFile::encodeName(path)) {}
+    ~FifoFeed() { close(); }
+    FifoFeed(const FifoFeed&) = delete;
+    FifoFeed& operator=(const FifoFeed&) = delete;
+
+    bool make() { return ::mkfifo(m_path.constData(), 0600) == 0; }
+
+    // Opening to write without blocking succeeds only once a reader holds the FIFO open.
+    bool readerPresent()
+    {
+        if (m_fd < 0)
+            m_fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return m_fd >= 0;
+    }
+
+    bool writeAll(const QByteArray& bytes)
+    {
+        if (m_fd < 0 || ::fcntl(m_fd, F_SETFL, 0) != 0)
+            return false;
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno != EINTR)
+                return false;
+            done += n > 0 ? n : 0;
+        }
+        return true;
+    }
+
+    // The reader then sees the end of the file. A reader still waiting in open() is let through
+    // too (opening both ends never blocks), so a failed test does not leave the worker hanging.
+    void close()
+    {
+        if (m_fd < 0)
+            m_fd = ::open(m_path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    const QByteArray m_path;
+    int m_fd = -1;
 };
 
 class TestWorker : public QObject
@@ -227,18 +281,45 @@ void TestWorker::exportAllWritesFileAndWritesBack()
 
 void TestWorker::longRequestShowsTickerThenHundred()
 {
-    // A large extraction with a fast ticker: many ticks, in order, and 100 strictly last.
-    QString text;
-    for (int i = 0; i < 400000; ++i)
-        text += QStringLiteral("号码13%1，").arg(i, 9, 10, QLatin1Char('0'));
+    // The import reads a FIFO that is written only after two ticks have arrived, so the request
+    // outlasts them however the threads are scheduled: ticks in order, and 100 strictly last.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("numbers.fifo"));
+    FifoFeed feed(path);
+    QVERIFY(feed.make());
+    const int count = 20000;
+    QByteArray numbers;
+    for (int i = 0; i < count; ++i)
+        numbers += QByteArray::number(13000000000LL + i) + "\r\n";
+
     Request request{
-        {"FunName", "importNum"}, {"strString", text}, {"bPickup", "true"}, {"reflash", "1"}};
+        {"FunName", "importNum"}, {"Path", path}, {"bPickup", "false"}, {"reflash", "1"}};
+    NumProcessThread worker(request, &m_lists, 1);
     Recorder recorder;
-    runWorker(request, NumberList(), recorder, 1);
-    QCOMPARE(currentSource().size(), 400001);
+    connect(&worker, &NumProcessThread::setProcess, &recorder, &Recorder::onProgress);
+    connect(&worker, qOverload<int>(&NumProcessThread::reflash), &recorder, &Recorder::reflash);
+    QSignalSpy finished(&worker, &QThread::finished);
+    worker.start();
+
+    // No early return while the worker runs: it is released whatever happens here.
+    const bool held = QTest::qWaitFor(
+        [&] { return recorder.progress.size() >= 2 && feed.readerPresent(); }, 30000);
+    const bool written = held && feed.writeAll(numbers);
+    feed.close();
+    QVERIFY(worker.wait(30000));
+    QCoreApplication::processEvents();
+    QVERIFY2(held, "the import did not wait on the FIFO through two ticks");
+    QVERIFY(written);
+    QCOMPARE(finished.count(), 1);
+
+    QCOMPARE(currentSource().size(), 1 + count);
+    QCOMPARE(currentSource().last(), QStringLiteral("13000019999"));
+    QCOMPARE(recorder.reflashes, QList<int>{1});
     QCOMPARE(recorder.progress.last(), 100);
     QCOMPARE(recorder.progress.count(100), 1);
     QVERIFY(recorder.progress.size() > 2);
+    QCOMPARE(recorder.progress.mid(0, 2), (QList<int>{0, 1}));
     QVERIFY(followsTicker(recorder.progress.mid(0, recorder.progress.size() - 1)));
 }
 
