@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRegExp>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +48,36 @@ private:
         }
         return true;
     }
+    // "146" -> "中国联通 data": the data file's blocks as the cross-check names them.
+    static QMap<QString, QString> planLines()
+    {
+        QMap<QString, QString> blocks;
+        const QString text = QString::fromUtf8(read(sourceFile("engine/numbering-plan.txt")));
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const QStringList fields = line.simplified().split(QLatin1Char(' '));
+            if (fields.size() == 3 && !fields[0].startsWith(QLatin1Char('#')))
+                blocks.insert(fields[0], QStringLiteral("中国") + fields[1] + ' ' + fields[2]);
+        }
+        return blocks;
+    }
+    // A cross-check line names a block of the plan as it stands, and says what can differ for
+    // that block: a valid block rejected or given another carrier, an invalid one taken.
+    static bool crossCheckLineHolds(const QString& line, const QMap<QString, QString>& blocks)
+    {
+        static const QRegularExpression shape(QStringLiteral(
+            "^(1\\d{2,3}) (中国\\S+) (\\S+): libphonenumber (takes it for a mobile number|rejects "
+            "it|says (.+))$"));
+        const QRegularExpressionMatch m = shape.match(line);
+        if (!m.hasMatch() || blocks.value(m.captured(1)) != m.captured(2) + ' ' + m.captured(3))
+            return false;
+        const bool valid = QStringList{"mobile", "data", "virtual"}.contains(m.captured(3));
+        if (m.captured(4).startsWith(QLatin1String("takes")))
+            return !valid;
+        if (m.captured(4).startsWith(QLatin1String("rejects")))
+            return valid;
+        return valid && m.captured(5) != m.captured(2);
+    }
+
     static QSet<QString> validBlocks()
     {
         QSet<QString> blocks;
@@ -60,7 +91,7 @@ private:
 private slots:
     void classicPlanEqualsItsPattern();
     void currentPlanEqualsItsDataFile();
-    void crossCheckDifferencesPinned();
+    void crossCheckReported();
     void numbersOfBothPlans_data();
     void numbersOfBothPlans();
     void scannerEqualsTextRulesUnderCurrentPlan();
@@ -113,13 +144,64 @@ void TestNumberPlan::currentPlanEqualsItsDataFile()
     }
 }
 
-void TestNumberPlan::crossCheckDifferencesPinned()
+void TestNumberPlan::crossCheckReported()
 {
-    // The build compares the table with libphonenumber; a changed data file shows up here.
-    const QByteArray built = read(QStringLiteral(SEGMENT_DATA_DIR "/numbering-plan-check.txt"));
-    QVERIFY(!built.isEmpty());
-    QCOMPARE(QString::fromUtf8(built),
-             QString::fromUtf8(read(QStringLiteral(TEST_DATA_DIR "/numbering-plan-check.txt"))));
+    // The build compares the plan with libphonenumber and reports what Debian's data says
+    // against the pinned differences: a data update changes the report, not this test's
+    // outcome. Ours to keep right: the pinned lines match the plan, and so does the report,
+    // which accounts for every pinned line.
+    const QMap<QString, QString> blocks = planLines();
+    QCOMPARE(blocks.size(), 77);
+    QStringList pinned;
+    const QString pinnedText =
+        QString::fromUtf8(read(sourceFile("tools/numbering-plan-pinned.txt")));
+    QVERIFY(pinnedText.endsWith(QLatin1Char('\n')));
+    for (const QString& line : pinnedText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        QVERIFY2(crossCheckLineHolds(line, blocks), qPrintable("pinned: " + line));
+        pinned << line;
+    }
+    QStringList sorted = pinned;
+    sorted.sort();
+    sorted.removeDuplicates();
+    QCOMPARE(pinned, sorted);
+
+    const QString report =
+        QString::fromUtf8(read(QStringLiteral(SEGMENT_DATA_DIR "/numbering-plan-check.txt")));
+    QVERIFY2(report.endsWith(QLatin1Char('\n')), "no whole report beside the segment data");
+    QString version, status;
+    QStringList accounted, changes;
+    for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1String("phonenumbers: "))) {
+            QVERIFY(version.isEmpty() && status.isEmpty());
+            version = line.mid(14);
+            continue;
+        }
+        if (line.startsWith(QLatin1String("status: "))) {
+            QVERIFY(!version.isEmpty() && status.isEmpty());
+            status = line.mid(8);
+            continue;
+        }
+        QVERIFY2(!status.isEmpty(), qPrintable("before the status: " + line));
+        const QChar mark = line.at(0);
+        QVERIFY2(line.size() > 2 && QStringLiteral("=+-").contains(mark) &&
+                     line.at(1) == QLatin1Char(' '),
+                 qPrintable(line));
+        QVERIFY2(crossCheckLineHolds(line.mid(2), blocks), qPrintable("reported: " + line));
+        if (mark != QLatin1Char('+'))
+            accounted << line.mid(2);
+        if (mark != QLatin1Char('='))
+            changes << line;
+    }
+    QVERIFY(!version.isEmpty());
+    QCOMPARE(accounted, pinned);
+    QCOMPARE(status, changes.isEmpty() ? QStringLiteral("as pinned") : QStringLiteral("changed"));
+    if (!changes.isEmpty())
+        qInfo().noquote() << "libphonenumber" << version
+                          << "differs from the pinned cross-check:" << changes.join("; ");
 }
 
 void TestNumberPlan::numbersOfBothPlans_data()

@@ -9,7 +9,9 @@ python3-phonenumbers. Every seven-digit segment of the valid blocks of engine/nu
 gets one row (num, cardtype, city, province) in sms.db, cardtype being the block's carrier by the
 allocation table; sms.dat lists the provinces and, indented by four spaces, their cities, in GBK
 with CR LF. numbering-plan-check.txt lists where libphonenumber's metadata and carrier data
-disagree with the allocation table, which wins; the build prints it.
+disagree with the allocation table, which wins, against the differences pinned in
+tools/numbering-plan-pinned.txt. A change of Debian's data is reported there and in a note on
+standard output; it never fails the build.
 
 Names are short and without administrative suffixes: province "广东", city "深圳". A
 municipality is its own city ("北京" under "北京"); autonomous prefectures, leagues and
@@ -36,6 +38,7 @@ APACHE_LICENSE = "/usr/share/common-licenses/Apache-2.0"
 # data covers every valid block of it, and the classic plan's blocks are among them.
 PLAN_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine",
                          "numbering-plan.txt")
+PINNED_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "numbering-plan-pinned.txt")
 VALID_SERVICES = ("mobile", "data", "virtual")
 # The three-digit prefixes the classic valid-number pattern accepts, whose segments stay in the
 # data whatever their service today (1349 is a satellite block now):
@@ -241,6 +244,36 @@ def cross_check(plan, carriers):
     return sorted(differences)
 
 
+def load_pinned(path):
+    """The pinned differences: the lines of the file that are neither empty nor comments."""
+    with open(path, encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")]
+
+
+def compare_pinned(differences, pinned):
+    """[(mark, difference)] sorted by difference: "=" found and pinned, "+" found and not
+    pinned, "-" pinned and no longer found."""
+    found, expected = set(differences), set(pinned)
+    entries = [("=" if d in expected else "+", d) for d in found]
+    entries += [("-", d) for d in expected - found]
+    return sorted(entries, key=lambda entry: (entry[1], entry[0]))
+
+
+def check_report(version, entries):
+    changed = any(mark != "=" for mark, _ in entries)
+    lines = [
+        "# The numbering plan (engine/numbering-plan.txt) against libphonenumber: where its",
+        "# metadata or carrier data sees a block otherwise. The allocation table wins; nothing",
+        "# here changes the segment data. The expected differences are pinned in",
+        "# tools/numbering-plan-pinned.txt: \"=\" found and pinned, \"+\" found and not",
+        "# pinned (new in the data), \"-\" pinned and no longer found.",
+        "phonenumbers: %s" % version,
+        "status: %s" % ("changed" if changed else "as pinned"),
+    ]
+    lines += ["%s %s" % entry for entry in entries]
+    return "".join(line + "\n" for line in lines).encode("utf-8")
+
+
 def disambiguate(rows):
     """Prefixes the province to a city name that is not unique to one province."""
     provinces_of = {}
@@ -330,6 +363,7 @@ def main():
 
     rows, unplaced, unknown = collect(geocode, plan)
     differences = cross_check(plan, carriers)
+    entries = compare_pinned(differences, load_pinned(PINNED_FILE))
     if unknown:
         sys.exit("make_segment_data: descriptions naming no known province: %s"
                  % ", ".join(sorted(unknown)))
@@ -338,7 +372,7 @@ def main():
     notice = notice_text(version)
 
     os.makedirs(outdir, exist_ok=True)
-    check = "".join(line + "\n" for line in differences).encode("utf-8")
+    check = check_report(version, entries)
     targets = {"sms.db": None, "sms.dat": dat, "sms-data-NOTICE.txt": notice,
                "numbering-plan-check.txt": check}
     temps = {name: os.path.join(outdir, ".%s.tmp" % name) for name in targets}
@@ -359,10 +393,21 @@ def main():
           "segments without a place: %d; city names prefixed with their province: %d; %.1f s"
           % (version, len(rows), province_count, city_count, unplaced, len(renamed),
              time.monotonic() - started))
-    print("numbering plan against libphonenumber: %d differences (the allocation table wins)"
-          % len(differences))
-    for line in differences:
-        print("  " + line)
+    changes = [entry for entry in entries if entry[0] != "="]
+    if not changes:
+        print("numbering plan against libphonenumber: %d differences, as pinned "
+              "(the allocation table wins)" % len(differences))
+        return
+    # Debian updated its data: worth a maintainer's look, not a reason to stop a user's build.
+    new = sum(1 for mark, _ in changes if mark == "+")
+    print("NOTE: libphonenumber's data (phonenumbers %s) no longer agrees with the pinned "
+          "numbering-plan check: %d new, %d gone. The segment data is built all the same; the "
+          "allocation table wins." % (version, new, len(changes) - new))
+    for mark, line in changes:
+        print("  %s %s" % (mark, line))
+    print("  Review engine/numbering-plan.txt, then pin what stays in "
+          "tools/numbering-plan-pinned.txt (report: %s)"
+          % os.path.join(outdir, "numbering-plan-check.txt"))
 
 
 if __name__ == "__main__":
