@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,20 +42,28 @@ struct Command
     bool namesFiles = false;
 };
 
+// Option texts start in column 26, wrapped there too; an option too long for that column has
+// its text on the next line.
 const char* const planHelp =
-    "      --plan=PLAN     the numbering plan: classic (the original patterns) or current\n"
-    "                      (every block in service today, 中国广电 too); default: [Numbers]\n"
-    "                      Plan in the sys.ini beside the program, else classic\n";
+    "      --plan=PLAN         the numbering plan: classic (the original patterns) or\n"
+    "                          current (every block in service today, 中国广电 too);\n"
+    "                          default: [Numbers] Plan in the sys.ini beside the\n"
+    "                          program, else classic\n";
 
 const char* const commonOptionHelp =
-    "  -o, --output=FILE   write the result to FILE instead of standard output\n"
-    "      --lf            end output lines with LF instead of CR LF\n"
-    "  -h, --help          display this help and exit\n";
+    "  -o, --output=FILE       write the result to FILE instead of standard output\n"
+    "      --lf                end output lines with LF instead of CR LF\n"
+    "  -h, --help              display this help and exit\n";
 
 const char* const inputHelp =
     "With no FILE, or when FILE is -, read standard input. Several FILEs are read in turn, a\n"
     "line never running from one into the next. Input and output are GBK text, one number a\n"
     "line; a number file's lines end in CR LF (LF alone does not end a line).\n";
+
+// For a command that takes no FILE: it reads nothing, not even standard input.
+const char* const outputHelp =
+    "It reads no input. Its output is GBK text, one entry a line, lines ending in CR LF\n"
+    "unless --lf is given.\n";
 
 int usageError(const std::string& message, const char* command = nullptr)
 {
@@ -507,7 +516,8 @@ const std::vector<Command>& commands()
          "Remove the numbers listed in FILTERFILE (\"滤除号码\"): each valid line of it removes\n"
          "the first remaining occurrence of its number; everything else keeps its order.\n",
          {{"remove", 0, true}},
-         "      --remove=FILTERFILE  the numbers to remove, one a line (CR LF)\n",
+         "      --remove=FILTERFILE\n"
+         "                          the numbers to remove, one a line (CR LF)\n",
          filter},
         {"move",
          "select numbers by digit mask, pattern or carrier",
@@ -605,8 +615,8 @@ void printProgramHelp()
     std::printf("\n%s", inputHelp);
     std::printf("\nOptions of every command:\n%s", commonOptionHelp);
     std::printf("\nWithout a command:\n"
-                "  -h, --help     display this help and exit\n"
-                "      --version  output version information and exit\n");
+                "  -h, --help              display this help and exit\n"
+                "      --version           output version information and exit\n");
     std::printf("\nRun '%s COMMAND --help' for more about a command.\n", program);
     std::printf("Exit status: 0 on success, 1 on an input or output error, 2 on a usage "
                 "error.\n\nExample:\n  %s extract page.txt | %s dedupe -o clean.txt\n",
@@ -620,14 +630,17 @@ const char* const fileCommandHelp =
 void printCommandHelp(const Command& c)
 {
     if (c.namesFiles) {
-        std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s%s  -h, --help          display this "
-                    "help and exit\n",
+        std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s%s  -h, --help              display "
+                    "this help and exit\n",
                     program, c.name, c.usage, c.description, fileCommandHelp, c.optionHelp,
                     planHelp);
         return;
     }
+    // The paragraph on FILE goes with a usage that takes FILEs.
+    const bool readsFiles = std::strstr(c.usage, "[FILE]") != nullptr;
     std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s%s%s", program, c.name, c.usage,
-                c.description, inputHelp, c.optionHelp, planHelp, commonOptionHelp);
+                c.description, readsFiles ? inputHelp : outputHelp, c.optionHelp, planHelp,
+                commonOptionHelp);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -103,6 +104,8 @@ private slots:
     void errors_data();
     void errors();
     void helpAndVersion();
+    void helpLayout_data();
+    void helpLayout();
     void closedPipeEndsQuietly();
     void exportsSameFilesAsWorkbench_data();
     void exportsSameFilesAsWorkbench();
@@ -332,6 +335,105 @@ void TestCli::helpAndVersion()
     const Run version = cli({"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("tessary-cli (Tessary) "));
+}
+
+namespace {
+
+// Every command, and whether it reads FILEs or standard input.
+const struct
+{
+    const char* name;
+    bool readsInput;
+} helpCommands[] = {{"import", true},    {"extract", true},  {"sort", true},    {"shuffle", true},
+                    {"dedupe", true},    {"filter", true},   {"move", true},    {"export", true},
+                    {"segments", false}, {"compare", false}, {"split3", false}, {"merge", false}};
+
+// The column where a help's option texts start, or -1 (and why) when two differ. An option
+// line is "  -x, --name..." or "      --name..."; its text follows after two spaces or more, or
+// starts the next line. The lines after it that start with a space continue the text.
+int optionColumn(const QByteArray& help, QString& why)
+{
+    static const QRegularExpression optionLine(
+        QStringLiteral("^(?:  -\\S, |      )--\\S+(?:( +)(\\S.*))?$"));
+    int column = 0;
+    bool inOption = false;
+    bool textDue = false;
+    auto at = [&](int c, const QString& line) {
+        if (column == 0)
+            column = c;
+        if (c != column && why.isEmpty())
+            why = QStringLiteral("column %1, not %2: %3").arg(c).arg(column).arg(line);
+    };
+    for (const QString& line : QString::fromUtf8(help).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = optionLine.match(line);
+        if (m.hasMatch()) {
+            if (textDue && why.isEmpty())
+                why = QStringLiteral("no text for the option before: ") + line;
+            inOption = true;
+            textDue = m.captured(2).isEmpty();
+            if (!textDue && m.captured(1).size() < 2 && why.isEmpty())
+                why = QStringLiteral("one space before the text: ") + line;
+            if (!textDue)
+                at(m.capturedStart(2), line);
+        } else if (inOption && line.startsWith(QLatin1Char(' '))) {
+            at(int(line.size() - line.trimmed().size()), line);
+            textDue = false;
+        } else {
+            if (textDue && why.isEmpty())
+                why = QStringLiteral("no text for an option before: ") + line;
+            inOption = textDue = false;
+        }
+    }
+    if (textDue && why.isEmpty())
+        why = QStringLiteral("no text for the last option");
+    if (column == 0 && why.isEmpty())
+        why = QStringLiteral("no option lines");
+    return why.isEmpty() ? column : -1;
+}
+
+} // namespace
+
+void TestCli::helpLayout_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("readsInput");
+    QTest::addRow("program") << QStringList{"--help"} << true;
+    for (const auto& c : helpCommands)
+        QTest::addRow("%s", c.name) << QStringList{c.name, "--help"} << c.readsInput;
+}
+
+void TestCli::helpLayout()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, readsInput);
+    const Run help = cli(args);
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.err.isEmpty());
+    // What it says about input is what the command does with it.
+    QCOMPARE(help.out.contains("With no FILE"), readsInput);
+    QCOMPARE(help.out.contains("standard input"), readsInput);
+
+    // One column for every option text, in this help and in the program's.
+    QString why;
+    const int column = optionColumn(help.out, why);
+    QVERIFY2(column > 0, qPrintable(why));
+    QString programWhy;
+    QCOMPARE(column, optionColumn(cli({"--help"}).out, programWhy));
+
+    if (args.size() == 1) {
+        // The table above covers every command the program lists.
+        QStringList listed;
+        const QRegularExpression commandLine(QStringLiteral("^  ([a-z0-9]+) "));
+        for (const QString& line : QString::fromUtf8(help.out).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = commandLine.match(line);
+            if (m.hasMatch())
+                listed << m.captured(1);
+        }
+        QStringList covered;
+        for (const auto& c : helpCommands)
+            covered << QString::fromLatin1(c.name);
+        QCOMPARE(listed, covered);
+    }
 }
 
 void TestCli::closedPipeEndsQuietly()
