@@ -33,7 +33,7 @@ logs="$root/root"
 
 in_root apt-get update -q >/dev/null
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends git \
-    >"$logs/git-install.log"
+    >"$logs/git-install.log" 2>&1
 before=$(in_root dpkg-query -W | wc -l)
 echo "a minimal Debian $(cat "$root/etc/debian_version") with git: $before packages"
 
