@@ -33,8 +33,8 @@
 #include "BenchInput.h"
 #include "FileDialog.h"
 #include "ImportNum.h"
-#include "SegmentDatabase.h"
 #include "NumberLists.h"
+#include "SegmentDatabase.h"
 #include "Tessary.h"
 
 namespace {
@@ -396,6 +396,7 @@ int runWindow(TimedApplication& app, long long expected, const QString& path)
     const QString destinationLead = QStringLiteral("当前目标号码共计");
 
     Tessary window(nullptr, QUrl(QStringLiteral("about:blank")));
+    window.setSegmentData(SegmentDatabase::databasePath(), SegmentDatabase::outlinePath());
     TessaryClass& form = window.form();
     window.show();
     settle(300);
@@ -486,22 +487,34 @@ int runWindow(TimedApplication& app, long long expected, const QString& path)
     report("clear", phase, labelCount(form.label, sourceLead), 0);
     settle(200);
     sourceModel = form.tableView->model();
+    // When the history's memory cap dropped the step, the label says so and nothing redraws.
+    const auto undoRefused = [&] {
+        return form.label->text().startsWith(QStringLiteral("无法撤销"));
+    };
+    const auto sourceChanged = modelChanged(form.tableView, sourceModel);
     phase = runPhase(
-        app, window, ticks, [&] { window.undo(); }, modelChanged(form.tableView, sourceModel),
-        [] { return true; });
+        app, window, ticks, [&] { window.undo(); },
+        [&] { return sourceChanged() || undoRefused(); }, [] { return true; });
     // The count label says what was undone for a moment; the list itself is the check.
     count = window.lists().size(NumberLists::Which::Source);
     report("undo", phase, count, expected);
     settle(200);
-    sourceModel = form.tableView->model();
-    phase = runPhase(
-        app, window, ticks, [&] { window.redo(); }, modelChanged(form.tableView, sourceModel),
-        [] { return true; });
-    report("redo", phase, window.lists().size(NumberLists::Which::Source), 0);
-    settle(200);
-    if (count != expected)
-        return 1;
-    return importSegments(app, window);
+    if (count != expected) {
+        // A miss is reported and the run goes on: the segments phase does not depend on it.
+        std::printf("undo: MISSED, the source list has %lld numbers, %lld expected; the window "
+                    "said \"%s\"\n",
+                    count, expected, qPrintable(form.label->text()));
+        settle(3200);
+    } else {
+        sourceModel = form.tableView->model();
+        phase = runPhase(
+            app, window, ticks, [&] { window.redo(); }, modelChanged(form.tableView, sourceModel),
+            [] { return true; });
+        report("redo", phase, window.lists().size(NumberLists::Which::Source), 0);
+        settle(200);
+    }
+    const int segments = importSegments(app, window);
+    return count != expected ? 1 : segments;
 }
 
 int usage()

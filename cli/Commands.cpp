@@ -15,6 +15,7 @@
 #include "CommandLine.h"
 #include "CompareOps.h"
 #include "ExportOps.h"
+#include "ImportOps.h"
 #include "ListOps.h"
 #include "MoveOps.h"
 #include "NumberIo.h"
@@ -351,28 +352,9 @@ int segments(const CommandLine& args)
     SegmentDatabase::close(database);
     if (!ok)
         return ioError(database.toLocal8Bit().toStdString() + ": no segment table");
-    // The database holds every block in service; the plan decides which of them are numbers.
-    QStringList segmentsOfPlan;
-    const Plan plan = planOf(args);
-    for (const QString& segment : found) {
-        if (NumberPatterns::isValidNumber(segment + QStringLiteral("0000"), plan))
-            segmentsOfPlan.append(segment);
-    }
-    NumberList list;
-    if (args.has("expand")) {
-        list.reserve(qsizetype(segmentsOfPlan.size()) * 10000);
-        for (const QString& segment : segmentsOfPlan) {
-            NumberList::Code base;
-            if (segment.size() == 7 &&
-                NumberList::plainCode(segment + QStringLiteral("0000"), base)) {
-                for (int i = 0; i < 10000; ++i)
-                    list.appendCode(base + NumberList::Code(i));
-            }
-        }
-    } else {
-        for (const QString& segment : segmentsOfPlan)
-            list.append(segment);
-    }
+    const QStringList segmentsOfPlan = ImportOps::segmentsOfPlan(found, planOf(args));
+    const NumberList list =
+        args.has("expand") ? ImportOps::expandSegments(segmentsOfPlan) : NumberList(segmentsOfPlan);
     return storeOutput(list, args);
 }
 

@@ -8,218 +8,145 @@
 #include "ImportOps.h"
 #include "ListOps.h"
 #include "MoveOps.h"
-#include "NumberFile.h"
 #include "NumberLists.h"
 #include "SegmentDatabase.h"
 
 namespace {
 
 using Which = NumberLists::Which;
+using Operation = WorkRequest::Operation;
 
-struct Context
+// What an operation leaves for the write-back.
+struct Outcome
 {
-    Context(const Request& r, NumberList& w, const Dispatch::FileWritten& f,
-            const std::atomic<bool>* s)
-        : request(r), working(w), fileWritten(f), stop(s)
-    {
-    }
-
-    const Request& request;
-    NumberList& working;
-    const Dispatch::FileWritten& fileWritten;
-    const std::atomic<bool>* stop;
     // What the exports wrote and could not write; an error the user must see.
     ExportOps::Written written;
     QString error;
-    // Numbers to append to the source list at write-back time ("importNum").
+    // Numbers to append to the source list at write-back time (import).
     NumberList imported;
     bool hasImport = false;
     // A selective move's result, written into both lists at write-back time.
     MoveOps::MoveResult moved;
-    enum class Move { None, SourceToDestination, DestinationToSource } move = Move::None;
+    bool hasMove = false;
     // The operation only read its list: writing it back could only undo later changes.
     bool readOnly = false;
 };
 
-using Operation = void (*)(Context&);
-
-const QString strString = QStringLiteral("strString");
-const QString pathKey = QStringLiteral("Path");
-
-// The numbering plan a request names ("Plan": "classic" or "current"); classic when absent.
-Plan plan(const Context& c)
+void exportByArea(const WorkRequest& r, const NumberList& working, Outcome& out)
 {
-    return NumberPlan::planNamed(c.request.value(QStringLiteral("Plan")));
-}
-
-void importNum(Context& c)
-{
-    // The window hands over the file's path rather than its text, and the bytes are scanned
-    // as they are read; a request with text (the clipboard) scans the text.
-    if (c.request.contains(strString)) {
-        c.imported = ImportOps::importNumbers(c.request.value(strString),
-                                              c.request.value(QStringLiteral("bPickup")), plan(c));
-    } else {
-        const bool pickup = c.request.value(QStringLiteral("bPickup")) != QLatin1String("false");
-        ImportOps::importFile(c.request.value(pathKey), pickup, c.imported, c.stop, plan(c));
-    }
-    c.hasImport = true;
-}
-
-QString text(const Context& c)
-{
-    return c.request.value(strString);
-}
-
-void sortNum(Context& c)
-{
-    ListOps::sortNum(c.working);
-}
-
-void randomNum(Context& c)
-{
-    ListOps::randomNum(c.working);
-}
-
-void repeatFilter(Context& c)
-{
-    ListOps::repeatFilter(c.working);
-}
-
-void filtNum(Context& c)
-{
-    if (c.request.contains(strString)) {
-        ListOps::filtNum(c.working, text(c), plan(c));
-        return;
-    }
-    // An unreadable filter file removes nothing.
-    NumberList filter;
-    if (ImportOps::importFile(c.request.value(pathKey), false, filter, c.stop, plan(c)))
-        ListOps::filtNum(c.working, filter);
-}
-
-template <MoveOps::MoveResult (*select)(const NumberList&, const QString&, MoveOps::Stop, bool),
-          Context::Move way>
-void move(Context& c)
-{
-    c.moved = select(c.working, text(c), c.stop, true);
-    c.move = way;
-}
-
-QString path(const Context& c)
-{
-    return c.request.value(pathKey);
-}
-
-void exportAll(Context& c)
-{
-    ExportOps::exportAll(c.working, path(c), c.written);
-    c.readOnly = true;
-}
-
-void exportSP(Context& c)
-{
-    ExportOps::exportSP(c.working, path(c), c.written, plan(c));
-}
-
-void exportByArea(Context& c)
-{
-    c.readOnly = true;
     // A connection of this thread's own: the segment dialog may hold the path's name.
-    const QString database = SegmentDatabase::databasePath();
     const QString connection =
-        database + QStringLiteral("#worker-%1").arg(quintptr(QThread::currentThreadId()));
-    if (!SegmentDatabase::open(database, QString(), QString(), connection)) {
-        c.error = Dispatch::databaseFailedText();
+        r.database + QStringLiteral("#worker-%1").arg(quintptr(QThread::currentThreadId()));
+    if (r.database.isEmpty() ||
+        !SegmentDatabase::open(r.database, QString(), QString(), connection)) {
+        out.error = Dispatch::databaseFailedText();
         return;
     }
-    const bool province = c.request.value(QStringLiteral("bProvince")) == QLatin1String("true");
     // Every segment's area read once, not one query per number.
-    const QHash<QString, QString> areas = SegmentDatabase::areas(connection, province);
+    const QHash<QString, QString> areas = SegmentDatabase::areas(connection, r.byProvince);
     SegmentDatabase::close(connection);
-    ExportOps::exportByArea(c.working, path(c), areas, c.written);
+    ExportOps::exportByArea(working, r.path, areas, out.written);
 }
 
-void exportByBatch(Context& c)
+void onFiles(const WorkRequest& r, const Dispatch::FileWritten& fileWritten,
+             const std::atomic<bool>* stop, Outcome& out)
 {
-    c.readOnly = true;
-    ExportOps::exportByBatch(
-        c.working, path(c), c.request.value(QStringLiteral("nMaxCount")).toInt(),
-        c.request.value(QStringLiteral("bIsAuto")) == QLatin1String("true"), c.written);
-}
-
-void exportByRepeat(Context& c)
-{
-    ExportOps::exportByRepeat(c.working, path(c), c.written);
-}
-
-void exportBySeg(Context& c)
-{
-    c.readOnly = true;
-    ExportOps::exportBySeg(c.working, path(c),
-                           ExportOps::prefixLength(c.request.value(QStringLiteral("nIndex"))),
-                           c.written);
-}
-
-// The compare and merge operations work on files; their working list, if any, names them.
-template <void (*op)(Context&, CompareOps::Report&)> void onFiles(Context& c)
-{
-    c.readOnly = true;
     CompareOps::Report report;
-    report.written = c.fileWritten;
-    op(c, report);
+    report.written = fileWritten;
+    if (r.operation == Operation::Compare2)
+        CompareOps::export2File(r.file1, r.file2, r.path, report, stop, r.plan);
+    else if (r.operation == Operation::Compare3)
+        CompareOps::export3File(r.file1, r.file2, r.path, report, stop, r.plan);
+    else
+        CompareOps::zhengHe(r.files, r.path, report, stop, r.plan);
     if (!report.folderFailed.isEmpty())
-        c.error = Dispatch::folderFailedText(report.folderFailed);
-    c.written.failed += report.failed;
+        out.error = Dispatch::folderFailedText(report.folderFailed);
+    out.written.failed += report.failed;
 }
 
-void export2File(Context& c, CompareOps::Report& report)
+MoveOps::MoveResult move(const WorkRequest& r, const NumberList& working,
+                         const std::atomic<bool>* stop)
 {
-    CompareOps::export2File(c.request.value(QStringLiteral("File1")),
-                            c.request.value(QStringLiteral("File2")), path(c), report, c.stop,
-                            plan(c));
+    const QString criteria = r.text.value_or(QString());
+    switch (r.operation) {
+    case Operation::MoveByNum:
+        return MoveOps::moveByNum(working, criteria, stop, true);
+    case Operation::MoveByType:
+        return MoveOps::moveByType(working, criteria, stop, true);
+    default:
+        return MoveOps::moveBySP(working, criteria, stop, true);
+    }
 }
 
-void export3File(Context& c, CompareOps::Report& report)
+void operate(const WorkRequest& r, NumberList& working, const Dispatch::FileWritten& fileWritten,
+             const std::atomic<bool>* stop, Outcome& out)
 {
-    CompareOps::export3File(c.request.value(QStringLiteral("File1")),
-                            c.request.value(QStringLiteral("File2")), path(c), report, c.stop,
-                            plan(c));
-}
-
-void zhengHe(Context& c, CompareOps::Report& report)
-{
-    CompareOps::zhengHe(c.working.toStringList(), path(c), report, c.stop, plan(c));
-}
-
-constexpr Context::Move S2D = Context::Move::SourceToDestination;
-constexpr Context::Move D2S = Context::Move::DestinationToSource;
-
-const QHash<QString, Operation>& operations()
-{
-    static const QHash<QString, Operation> table = {
-        {QStringLiteral("importNum"), &importNum},
-        {QStringLiteral("sortNum"), &sortNum},
-        {QStringLiteral("randomNum"), &randomNum},
-        {QStringLiteral("Repeatfilter"), &repeatFilter},
-        {QStringLiteral("FiltNum"), &filtNum},
-        {QStringLiteral("MoveS2DByNum"), &move<MoveOps::moveByNum, S2D>},
-        {QStringLiteral("MoveD2SByNum"), &move<MoveOps::moveByNum, D2S>},
-        {QStringLiteral("MoveS2DByType"), &move<MoveOps::moveByType, S2D>},
-        {QStringLiteral("MoveD2SByType"), &move<MoveOps::moveByType, D2S>},
-        {QStringLiteral("MoveS2DBySP"), &move<MoveOps::moveBySP, S2D>},
-        {QStringLiteral("MoveD2SBySP"), &move<MoveOps::moveBySP, D2S>},
-        {QStringLiteral("ExportAll"), &exportAll},
-        {QStringLiteral("ExportSP"), &exportSP},
-        {QStringLiteral("ExportByArea"), &exportByArea},
-        {QStringLiteral("ExportByBatch"), &exportByBatch},
-        {QStringLiteral("ExportByRepeat"), &exportByRepeat},
-        {QStringLiteral("ExportBySeg"), &exportBySeg},
-        {QStringLiteral("Export2File"), &onFiles<export2File>},
-        {QStringLiteral("Export3File"), &onFiles<export3File>},
-        {QStringLiteral("ZhengHe"), &onFiles<zhengHe>},
-    };
-    return table;
+    switch (r.operation) {
+    case Operation::None:
+        break;
+    case Operation::Import:
+        // A file is scanned as its bytes are read; text (the clipboard) is scanned whole.
+        if (r.text)
+            out.imported = ImportOps::importNumbers(
+                *r.text, r.pickup ? QStringLiteral("true") : QStringLiteral("false"), r.plan);
+        else
+            ImportOps::importFile(r.path, r.pickup, out.imported, stop, r.plan);
+        out.hasImport = true;
+        break;
+    case Operation::Sort:
+        ListOps::sortNum(working);
+        break;
+    case Operation::Shuffle:
+        ListOps::randomNum(working);
+        break;
+    case Operation::Dedupe:
+        ListOps::repeatFilter(working);
+        break;
+    case Operation::Filter:
+        if (r.text) {
+            ListOps::filtNum(working, *r.text, r.plan);
+        } else {
+            // An unreadable filter file removes nothing.
+            NumberList filter;
+            if (ImportOps::importFile(r.path, false, filter, stop, r.plan))
+                ListOps::filtNum(working, filter);
+        }
+        break;
+    case Operation::MoveByNum:
+    case Operation::MoveByType:
+    case Operation::MoveBySP:
+        out.moved = move(r, working, stop);
+        out.hasMove = true;
+        break;
+    case Operation::ExportAll:
+        out.readOnly = true;
+        ExportOps::exportAll(working, r.path, out.written);
+        break;
+    case Operation::ExportSP:
+        ExportOps::exportSP(working, r.path, out.written, r.plan);
+        break;
+    case Operation::ExportByArea:
+        out.readOnly = true;
+        exportByArea(r, working, out);
+        break;
+    case Operation::ExportByBatch:
+        out.readOnly = true;
+        ExportOps::exportByBatch(working, r.path, r.maxCount, r.automatic, out.written);
+        break;
+    case Operation::ExportByRepeat:
+        ExportOps::exportByRepeat(working, r.path, out.written);
+        break;
+    case Operation::ExportBySeg:
+        out.readOnly = true;
+        ExportOps::exportBySeg(working, r.path, r.prefixDigits, out.written);
+        break;
+    case Operation::Compare2:
+    case Operation::Compare3:
+    case Operation::Merge:
+        out.readOnly = true;
+        onFiles(r, fileWritten, stop, out);
+        break;
+    }
 }
 
 } // namespace
@@ -241,54 +168,57 @@ QString folderFailedText(const QString& folder)
     return QStringLiteral("无法创建文件夹：\n") + folder;
 }
 
-bool knows(const QString& funName)
-{
-    return operations().contains(funName);
-}
-
 void run(const Request& request, NumberList& working, NumberLists* lists,
          const FileWritten& fileWritten, const std::atomic<bool>* stop, const ErrorShown& error)
 {
-    Context context(request, working, fileWritten, stop);
-    const Operation op = operations().value(request.value(QStringLiteral("FunName")));
-    if (op)
-        op(context);
-    // A file that could not be written is never passed off as exported.
-    if (context.error.isEmpty() && !context.written.failed.isEmpty())
-        context.error = writeFailedText(context.written.failed);
-    if (!context.error.isEmpty()) {
+    run(WorkRequest::fromMap(request, working), working, lists, fileWritten, stop, error);
+}
+
+void run(const WorkRequest& request, NumberList& working, NumberLists* lists,
+         const FileWritten& fileWritten, const std::atomic<bool>* stop, const ErrorShown& error)
+{
+    Outcome out;
+    operate(request, working, fileWritten, stop, out);
+    // A file that could not be written is never passed off as exported, and the numbers it
+    // should have held stay in the list: an export that takes numbers out of its list (by
+    // carrier) or reorders it (by repeat count) changes nothing unless every file was written.
+    if (!out.written.failed.isEmpty()) {
+        out.readOnly = true;
+        if (out.error.isEmpty())
+            out.error = writeFailedText(out.written.failed);
+    }
+    if (!out.error.isEmpty()) {
         if (error)
-            error(context.error);
+            error(out.error);
         else
-            qWarning("%s", qPrintable(context.error));
+            qWarning("%s", qPrintable(out.error));
     }
     if (stop && stop->load())
         return;
 
-    const int target = request.value(QStringLiteral("reflash")).toInt();
     if (!lists) {
-        if (context.hasImport)
-            working += context.imported;
+        if (out.hasImport)
+            working += out.imported;
         return;
     }
-    if (context.readOnly)
+    if (out.readOnly)
         return;
+    const int target = request.reflash;
     // One lock for reading the current lists and writing back, so two requests that finish
     // together both land.
     NumberList replaced; // freed after the lock is released
     lists->update([&](NumberList& source, NumberList& destination) {
-        if (context.move == Context::Move::SourceToDestination) {
-            replaced = source;
-            source = context.moved.unselected;
-            destination += context.moved.selected;
-        } else if (context.move == Context::Move::DestinationToSource) {
-            replaced = destination;
-            destination = context.moved.unselected;
-            source += context.moved.selected;
+        if (out.hasMove) {
+            const bool fromSource = request.list.value_or(Which::Source) == Which::Source;
+            NumberList& from = fromSource ? source : destination;
+            NumberList& to = fromSource ? destination : source;
+            replaced = from;
+            from = out.moved.unselected;
+            to += out.moved.selected;
         }
-        if (context.hasImport) {
+        if (out.hasImport) {
             working = source;
-            working += context.imported;
+            working += out.imported;
         }
         if (target == 1) {
             replaced = source;

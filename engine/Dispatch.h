@@ -7,12 +7,14 @@
 
 #include "NumberList.h"
 #include "Request.h"
+#include "WorkRequest.h"
 
 class NumberLists;
 
-// Runs one request synchronously: the operation named by "FunName" on the working list,
-// then the write-back into lists (when given) under its lock. An unknown or absent name runs
-// nothing but still writes back; an operation that only reads its list never writes it back.
+// Runs one request synchronously: its operation on the working list, then the write-back into
+// lists (when given) under its lock. An unknown operation runs nothing but still writes back;
+// an operation that only reads its list never writes it back, and neither does an export that
+// could not write all its files.
 namespace Dispatch {
 
 // Called with the full path of every file an operation reports as written.
@@ -23,6 +25,10 @@ using ErrorShown = std::function<void(const QString& text)>;
 
 // stop, when given and set, abandons the request: the operation may end early and nothing is
 // written back.
+void run(const WorkRequest& request, NumberList& working, NumberLists* lists,
+         const FileWritten& fileWritten = FileWritten(), const std::atomic<bool>* stop = nullptr,
+         const ErrorShown& error = ErrorShown());
+// The same for a request in its text form.
 void run(const Request& request, NumberList& working, NumberLists* lists,
          const FileWritten& fileWritten = FileWritten(), const std::atomic<bool>* stop = nullptr,
          const ErrorShown& error = ErrorShown());
@@ -32,8 +38,5 @@ void run(const Request& request, NumberList& working, NumberLists* lists,
 QString databaseFailedText();
 QString writeFailedText(const QStringList& files);
 QString folderFailedText(const QString& folder);
-
-// True when "FunName" names an operation this build knows.
-bool knows(const QString& funName);
 
 } // namespace Dispatch

@@ -85,4 +85,32 @@ bool importFile(const QString& path, bool pickup, NumberList& out, const std::at
     return ok;
 }
 
+NumberList expandSegments(const QStringList& segments)
+{
+    NumberList numbers;
+    numbers.reserve(qsizetype(segments.size()) * 10000);
+    for (const QString& segment : segments) {
+        NumberList::Code base;
+        // A plain segment's numbers are consecutive codes; anything else goes in as text.
+        if (segment.size() == 7 && NumberList::plainCode(segment + QStringLiteral("0000"), base)) {
+            for (int i = 0; i < 10000; ++i)
+                numbers.appendCode(base + NumberList::Code(i));
+        } else {
+            for (int i = 0; i < 10000; ++i)
+                numbers.append(segment + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+        }
+    }
+    return numbers;
+}
+
+QStringList segmentsOfPlan(const QStringList& segments, Plan plan)
+{
+    QStringList kept;
+    for (const QString& segment : segments) {
+        if (NumberPatterns::isValidNumber(segment + QStringLiteral("0000"), plan))
+            kept.append(segment);
+    }
+    return kept;
+}
+
 } // namespace ImportOps

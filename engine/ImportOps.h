@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "NumberList.h"
 #include "NumberPlan.h"
@@ -30,5 +31,12 @@ NumberList importBytes(const QByteArray& bytes, bool pickup, Plan plan = Plan::C
 // was set part way.
 bool importFile(const QString& path, bool pickup, NumberList& out,
                 const std::atomic<bool>* stop = nullptr, Plan plan = Plan::Classic);
+
+// The ten thousand numbers of each segment (segment + "0000" to "9999"), segment after segment.
+NumberList expandSegments(const QStringList& segments);
+
+// The segments whose numbers the plan accepts, in their order: a segment database holds every
+// block in service, the plan decides which of them are numbers.
+QStringList segmentsOfPlan(const QStringList& segments, Plan plan);
 
 } // namespace ImportOps

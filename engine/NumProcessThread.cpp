@@ -4,13 +4,14 @@
 #include "Dispatch.h"
 #include "NumberLists.h"
 
-NumProcessThread::NumProcessThread(const Request& request, NumberLists* lists, int tickIntervalMs)
+NumProcessThread::NumProcessThread(const WorkRequest& request, NumberLists* lists,
+                                   int tickIntervalMs)
     : m_request(request), m_lists(lists), m_tickIntervalMs(tickIntervalMs)
 {
 }
 
-NumProcessThread::NumProcessThread(const Request& request, int tickIntervalMs)
-    : NumProcessThread(request, NumberLists::workbench(), tickIntervalMs)
+NumProcessThread::NumProcessThread(const Request& request, NumberLists* lists, int tickIntervalMs)
+    : m_map(request), m_lists(lists), m_tickIntervalMs(tickIntervalMs)
 {
 }
 
@@ -32,14 +33,18 @@ void NumProcessThread::run()
             Qt::DirectConnection);
     ticker.start();
 
+    if (m_map) {
+        m_request = WorkRequest::fromMap(*m_map, m_list);
+        m_map.reset();
+    }
     Dispatch::run(
         m_request, m_list, m_lists, [this](const QString& file) { emit reflash(file); }, &m_stop,
         [this](const QString& text) { emit showError(text); });
 
-    emit reflash(m_request.value(QStringLiteral("reflash")).toInt());
+    emit reflash(m_request.reflash);
     // The request may carry a whole text and the list millions of numbers: free them here
     // rather than in the requester's thread when this object is deleted.
-    m_request.clear();
+    m_request = WorkRequest();
     m_list.clear();
 
     // The ticker is joined before the final 100 so no late tick can follow it.

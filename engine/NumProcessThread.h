@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 #include <QThread>
 
 #include "NumberList.h"
 #include "Request.h"
+#include "WorkRequest.h"
 
 class NumberLists;
 
@@ -17,9 +19,9 @@ class NumProcessThread : public QThread
 public:
     // lists is where the result goes (null: nowhere). tickIntervalMs paces the progress
     // ticker; only tests change it.
+    NumProcessThread(const WorkRequest& request, NumberLists* lists, int tickIntervalMs = 200);
+    // A request in its text form, read when the worker starts (a merge's files are its list).
     NumProcessThread(const Request& request, NumberLists* lists, int tickIntervalMs = 200);
-    // Writes back into the workbench's lists as registered when the worker is created.
-    explicit NumProcessThread(const Request& request, int tickIntervalMs = 200);
 
     // The working list; set before start().
     void setList(const NumberList& list);
@@ -40,7 +42,8 @@ protected:
     void run() override;
 
 private:
-    Request m_request;
+    WorkRequest m_request;
+    std::optional<Request> m_map;
     NumberList m_list;
     NumberLists* const m_lists;
     const int m_tickIntervalMs;

@@ -1,10 +1,7 @@
 #include "NumberLists.h"
 
-#include <atomic>
-
 namespace {
-std::atomic<NumberLists*> g_workbench{nullptr};
-using Lock = IceUtil::RecMutex::Lock;
+using Lock = std::lock_guard<std::recursive_mutex>;
 } // namespace
 
 NumberList NumberLists::snapshot(Which which) const
@@ -38,14 +35,4 @@ void NumberLists::update(
 {
     Lock lock(m_mutex);
     change(m_source, m_destination);
-}
-
-NumberLists* NumberLists::workbench()
-{
-    return g_workbench.load();
-}
-
-void NumberLists::setWorkbench(NumberLists* lists)
-{
-    g_workbench.store(lists);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <functional>
-
-#include <IceUtil/RecMutex.h>
+#include <mutex>
 
 #include "NumberList.h"
 
@@ -25,10 +24,6 @@ public:
     // Changes both lists in one step, for changes that touch both (moves, import write-back).
     void update(const std::function<void(NumberList& source, NumberList& destination)>& change);
 
-    // The process-wide reference to the workbench's lists; null when there is no window.
-    static NumberLists* workbench();
-    static void setWorkbench(NumberLists* lists);
-
 private:
     NumberList& list(Which which) { return which == Which::Source ? m_source : m_destination; }
     const NumberList& list(Which which) const
@@ -36,7 +31,8 @@ private:
         return which == Which::Source ? m_source : m_destination;
     }
 
-    mutable IceUtil::RecMutex m_mutex;
+    // Recursive: a change may read the lists through this object again.
+    mutable std::recursive_mutex m_mutex;
     NumberList m_source;
     NumberList m_destination;
 };

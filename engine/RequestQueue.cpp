@@ -24,16 +24,16 @@ bool RequestQueue::isBusy() const
     return m_running || !m_pending.empty();
 }
 
-void RequestQueue::submit(const Request& request, std::optional<NumberLists::Which> list)
+void RequestQueue::submit(const WorkRequest& request)
 {
-    m_pending.push_back(Job{request, list, {}});
+    m_pending.push_back(Job{request, {}});
     if (!m_running)
         runNext();
 }
 
 void RequestQueue::submit(const std::function<void()>& change)
 {
-    m_pending.push_back(Job{Request(), std::nullopt, change});
+    m_pending.push_back(Job{WorkRequest(), change});
     if (!m_running)
         runNext();
 }
@@ -52,9 +52,11 @@ void RequestQueue::runNext()
         connect(worker, qOverload<int>(&NumProcessThread::reflash), this, &RequestQueue::reflash);
         connect(worker, &NumProcessThread::setProcess, this, &RequestQueue::setProcess);
         connect(worker, &NumProcessThread::showError, this, &RequestQueue::showError);
+        connect(worker, qOverload<const QString&>(&NumProcessThread::reflash), this,
+                &RequestQueue::fileWritten);
         connect(worker, &QThread::finished, this, &RequestQueue::onWorkerFinished);
         // The copy is taken now, after everything asked for earlier has landed.
-        worker->setList(job.list ? m_lists.snapshot(*job.list) : NumberList());
+        worker->setList(job.request.list ? m_lists.snapshot(*job.request.list) : NumberList());
         m_current = worker;
         m_running = true;
         if (!wasBusy)

@@ -9,7 +9,7 @@
 
 #include "NumProcessThread.h"
 #include "NumberLists.h"
-#include "Request.h"
+#include "WorkRequest.h"
 
 // Runs a window's requests and direct list changes one after another, in the order they were
 // asked for. A request takes its copy of the list when it starts, not when it is asked for,
@@ -23,8 +23,8 @@ public:
     // Abandons the running request and waits for its thread; pending work is dropped.
     ~RequestQueue() override;
 
-    // A worker request on a copy of list (none: an empty working list).
-    void submit(const Request& request, std::optional<NumberLists::Which> list);
+    // A worker request on a copy of its list (none: an empty working list).
+    void submit(const WorkRequest& request);
     // A change made in this thread; at once when nothing runs or waits.
     void submit(const std::function<void()>& change);
 
@@ -40,13 +40,14 @@ signals:
     void reflash(int nType);
     void setProcess(int nPos);
     void showError(const QString& text);
+    // A file a compare or merge has written.
+    void fileWritten(const QString& path);
     void busyChanged(bool busy);
 
 private:
     struct Job
     {
-        Request request;
-        std::optional<NumberLists::Which> list;
+        WorkRequest request;
         std::function<void()> change; // set for a direct change
     };
 

@@ -59,5 +59,6 @@ void UndoHistory::trim()
     while (m_current > 0 && (int(m_states.size()) > m_maxSteps || bytes() > m_maxBytes)) {
         m_states.erase(m_states.begin());
         --m_current;
+        m_dropped = true;
     }
 }

@@ -31,6 +31,9 @@ public:
     const State& current() const { return m_states[size_t(m_current)]; }
 
     int steps() const { return int(m_states.size()); }
+    // True once older states were dropped to keep within the limits: an undo that finds no step
+    // then means the step is gone, not that there never was one.
+    bool dropped() const { return m_dropped; }
     // The list storage the history holds, each shared storage counted once.
     qint64 bytes() const;
 
@@ -40,6 +43,7 @@ private:
 
     std::vector<State> m_states;
     int m_current = -1;
+    bool m_dropped = false;
     int m_maxSteps;
     qint64 m_maxBytes;
 };

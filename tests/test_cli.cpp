@@ -521,8 +521,8 @@ void TestCli::exportsSameFilesAsWorkbench()
 {
     QFETCH(QStringList, args);
     QFETCH(Request, request);
-    // The workbench reads sms.db beside its program; the tool is told where it is.
-    const QString database = QCoreApplication::applicationDirPath() + "/sms.db";
+    // Both are told where the segment database is.
+    const QString database = path("export-sms.db");
     QFile::remove(database);
     makeSegmentDatabase(database);
 
@@ -538,8 +538,8 @@ void TestCli::exportsSameFilesAsWorkbench()
     working = lists.snapshot(NumberLists::Which::Source);
     request.insert("Path", windowDir.path() + "/out");
     request.insert("reflash", "1");
+    request.insert("Database", database);
     Dispatch::run(request, working, &lists);
-    QFile::remove(database);
 
     const QMap<QString, QByteArray> expected = filesIn(windowDir.path());
     QVERIFY(!expected.isEmpty());

@@ -90,6 +90,8 @@ private slots:
     void writeFailureIsReported();
     void writeBackOnlyWhenTheListChanges_data();
     void writeBackOnlyWhenTheListChanges();
+    void failedExportKeepsTheList_data();
+    void failedExportKeepsTheList();
 };
 
 void TestExportOps::batch_data()
@@ -243,26 +245,31 @@ void TestExportOps::areaMatchesQueryPerNumber()
 
 void TestExportOps::areaWithoutDatabase()
 {
-    // No sms.db beside the program: the message, no files, and no database file made.
-    const QString db = SegmentDatabase::databasePath();
-    QVERIFY(!QFile::exists(db));
+    // No database named, or none at the path named: the message, no files, and no database
+    // file made.
+    const QString db = m_dir.path() + "/sms.db";
     NumberLists lists;
     NumberList working{"13800138000"};
     QStringList errors;
-    Dispatch::run(Request{{"FunName", "ExportByArea"},
-                          {"Path", m_dir.path() + "/area"},
-                          {"bProvince", "true"},
-                          {"reflash", "2"}},
-                  working, &lists, {}, nullptr, [&](const QString& e) { errors << e; });
-    QCOMPARE(errors, QStringList{"数据库连接失败！"});
-    QVERIFY(takeFiles().isEmpty());
-    QVERIFY(!QFile::exists(db));
+    for (const QString& database : {QString(), db}) {
+        errors.clear();
+        Dispatch::run(Request{{"FunName", "ExportByArea"},
+                              {"Path", m_dir.path() + "/area"},
+                              {"bProvince", "true"},
+                              {"Database", database},
+                              {"reflash", "2"}},
+                      working, &lists, {}, nullptr, [&](const QString& e) { errors << e; });
+        QCOMPARE(errors, QStringList{"数据库连接失败！"});
+        QVERIFY(takeFiles().isEmpty());
+        QVERIFY(!QFile::exists(db));
+    }
 
     // A text file in its place is no database either.
     QVERIFY(FileHelpers::writeWholeFile(db, "not a database\n"));
     errors.clear();
-    Dispatch::run(Request{{"FunName", "ExportByArea"}, {"Path", m_dir.path() + "/area"}}, working,
-                  &lists, {}, nullptr, [&](const QString& e) { errors << e; });
+    Dispatch::run(
+        Request{{"FunName", "ExportByArea"}, {"Path", m_dir.path() + "/area"}, {"Database", db}},
+        working, &lists, {}, nullptr, [&](const QString& e) { errors << e; });
     QFile::remove(db);
     QCOMPARE(errors, QStringList{"数据库连接失败！"});
     QVERIFY(takeFiles().isEmpty());
@@ -315,6 +322,42 @@ void TestExportOps::writeBackOnlyWhenTheListChanges()
                           {"reflash", "2"}},
                   working, &lists);
     QCOMPARE(lists.snapshot(NumberLists::Which::Destination), after);
+}
+
+void TestExportOps::failedExportKeepsTheList_data()
+{
+    QTest::addColumn<QString>("funName");
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QString>("written");
+    // One file of several cannot be written (a folder stands in its way); the others are.
+    QTest::addRow("carrier") << "ExportSP"
+                             << "w_电信号码_1条.txt"
+                             << "w_移动号码_3条.txt";
+    QTest::addRow("repeat count") << "ExportByRepeat"
+                                  << "w-重复2次_1条.txt"
+                                  << "w-重复1次_3条.txt";
+}
+
+void TestExportOps::failedExportKeepsTheList()
+{
+    QFETCH(QString, funName);
+    QFETCH(QString, blocked);
+    QFETCH(QString, written);
+    QVERIFY(QDir(m_dir.path()).mkdir(blocked));
+    const NumberList before{"13900139000", "13300000000", "12345678901", "13800138000",
+                            "13900139000"};
+    NumberLists lists;
+    lists.replace(NumberLists::Which::Source, before);
+    NumberList working = before;
+    QStringList errors;
+    Dispatch::run(Request{{"FunName", funName}, {"Path", m_dir.path() + "/w"}, {"reflash", "1"}},
+                  working, &lists, {}, nullptr, [&](const QString& e) { errors << e; });
+    QCOMPARE(errors, QStringList{"无法写入文件：\n" + m_dir.path() + "/" + blocked});
+    // Not one number taken out or moved: the list is exactly as it was.
+    QCOMPARE(lists.snapshot(NumberLists::Which::Source), before);
+    QVERIFY(QFileInfo(m_dir.path() + "/" + written).isFile());
+    QDir(m_dir.path() + "/" + blocked).removeRecursively();
+    takeFiles();
 }
 
 QTEST_GUILESS_MAIN(TestExportOps)

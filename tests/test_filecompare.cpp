@@ -12,6 +12,7 @@
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "MessageBox.h"
+#include "Tessary.h"
 
 // The compare dialog: its guards, its workers reporting into the result list, loading a result,
 // closing while a worker runs; and tessary-cli writing the same bytes.
@@ -21,6 +22,8 @@ class TestFileCompare : public QObject
 
 private:
     QTemporaryDir m_dir;
+    // The dialog's requests run in the window's queue; the window shows their errors.
+    std::unique_ptr<Tessary> m_window;
     std::unique_ptr<FileCompare> m_dialog;
 
     QString path(const QString& name) const { return m_dir.path() + "/" + name; }
@@ -37,7 +40,7 @@ private:
     // Waits for the last worker to finish and its reports to arrive.
     void settle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->lastWorker(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->hasPendingWork(), 30000);
         QTRY_COMPARE(m_dialog->progressBar->value(), 100);
     }
 
@@ -81,8 +84,16 @@ private slots:
         QVERIFY(FileHelpers::writeWholeFile(path("third.txt"),
                                             "15912345678\r\n13900000000\r\n13800138000\r\n"));
     }
-    void init() { m_dialog = std::make_unique<FileCompare>(); }
-    void cleanup() { m_dialog.reset(); }
+    void init()
+    {
+        m_window = std::make_unique<Tessary>(nullptr, QUrl("about:blank"));
+        m_dialog = std::make_unique<FileCompare>(m_window->controller());
+    }
+    void cleanup()
+    {
+        m_dialog.reset();
+        m_window.reset();
+    }
 
     void opensEmpty();
     void compareNeedsAllThreeFields_data();
@@ -146,7 +157,7 @@ void TestFileCompare::compareNeedsAllThreeFields()
                 folder.isEmpty() ? "" : path(folder));
     m_dialog->onExport2File();
     m_dialog->onExport3File();
-    QVERIFY(!m_dialog->lastWorker());
+    QVERIFY(!m_window->hasPendingWork());
     QVERIFY(!QFileInfo::exists(path("out")));
 }
 
@@ -154,7 +165,7 @@ void TestFileCompare::mergeListGuards()
 {
     // Nothing to merge, or nowhere to write: nothing sent.
     m_dialog->onZhengHe();
-    QVERIFY(!m_dialog->lastWorker());
+    QVERIFY(!m_window->hasPendingWork());
     addFile(path("main.txt"));
     addFile(path("aux.txt"));
     addFile(path("main.txt"));
@@ -163,7 +174,7 @@ void TestFileCompare::mergeListGuards()
     QCOMPARE(mergeList(), (QStringList{path("main.txt"), path("aux.txt")}));
     m_dialog->lineEdit_3->clear();
     m_dialog->onZhengHe();
-    QVERIFY(!m_dialog->lastWorker());
+    QVERIFY(!m_window->hasPendingWork());
 
     // Delete removes the current entry only; with none current, nothing.
     m_dialog->onDeleteFile();
@@ -249,15 +260,14 @@ void TestFileCompare::loadResult()
 
 void TestFileCompare::closedWhileWorkerRuns()
 {
-    // The worker finishes its files after the dialog is gone, and reports to nobody.
+    // The request finishes its files after the dialog is gone, and reports to nobody.
     const QString out = path("orphan");
     fillCompare(path("main.txt"), path("aux.txt"), out);
     m_dialog->onExport3File();
-    QPointer<NumProcessThread> worker = m_dialog->lastWorker();
     m_dialog.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!worker, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->hasPendingWork(), 30000);
     QCOMPARE(QDir(out).entryList(QDir::Files).size(), 3);
-    m_dialog = std::make_unique<FileCompare>();
+    m_dialog = std::make_unique<FileCompare>(m_window->controller());
 }
 
 void TestFileCompare::cliWritesTheSameFiles_data()

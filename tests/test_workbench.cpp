@@ -129,7 +129,6 @@ private slots:
     void clearLists();
     void exportEmptyListRefused_data();
     void exportEmptyListRefused();
-    void exportNotYetAvailableAsksNothing();
     void exportAll_data();
     void exportAll();
     void linkLabelRotates();
@@ -143,6 +142,7 @@ private slots:
     void segmentsOfACityThenExportByArea();
     void exportsThroughTheirDialogs_data();
     void exportsThroughTheirDialogs();
+    void exportThatCannotWriteSaysSo_data();
     void exportThatCannotWriteSaysSo();
     void changeWhileRequestRuns_data();
     void changeWhileRequestRuns();
@@ -477,27 +477,6 @@ void TestWorkbench::exportEmptyListRefused()
     QVERIFY(!m_window->lastWorker());
 }
 
-void TestWorkbench::exportNotYetAvailableAsksNothing()
-{
-    // Exports whose operation this build lacks stop after the empty-list check.
-    setLists({"13800138000"}, {"13900139000"});
-    const QList<QPair<const char*, const char*>> exports = {{"pushButton_30", "ExportByArea"},
-                                                            {"pushButton_31", "ExportSP"},
-                                                            {"pushButton_28", "ExportBySeg"},
-                                                            {"pushButton_29", "ExportByRepeat"},
-                                                            {"pushButton_32", "ExportByBatch"}};
-    for (const auto& [button, funName] : exports) {
-        if (Dispatch::knows(funName))
-            continue;
-        FileDialog::setNextFileName("/nonexistent/never-asked.txt");
-        QTest::mouseClick(m_window->findChild<QPushButton*>(button), Qt::LeftButton);
-        QVERIFY(!m_window->lastWorker());
-        // The preset answer is still unused: no chooser was opened.
-        QCOMPARE(FileDialog::getOpenFileName(nullptr, "x", "x"),
-                 QStringLiteral("/nonexistent/never-asked.txt"));
-    }
-}
-
 void TestWorkbench::exportAll_data()
 {
     QTest::addColumn<bool>("sourceChosen");
@@ -707,9 +686,12 @@ QMap<QString, int> filesIn(const QString& folder)
 
 void TestWorkbench::segmentsOfACityThenExportByArea()
 {
-    // The segment data beside the program, as the build puts it there.
-    const QString database = SegmentDatabase::databasePath();
-    const QString outline = SegmentDatabase::outlinePath();
+    // Segment data of the test's own, handed to the window as the shell window hands it the
+    // program's.
+    QTemporaryDir segmentData;
+    const QString database = segmentData.filePath("sms.db");
+    const QString outline = segmentData.filePath("sms.dat");
+    m_window->setSegmentData(database, outline);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "window-fixture");
         db.setDatabaseName(database);
@@ -732,10 +714,6 @@ void TestWorkbench::segmentsOfACityThenExportByArea()
     QVERIFY(FileHelpers::writeWholeFile(
         outline,
         Gbk::encode(QStringLiteral("北京\r\n    北京\r\n广东\r\n    广州\r\n    深圳\r\n"))));
-    const auto cleanUp = qScopeGuard([&] {
-        QFile::remove(database);
-        QFile::remove(outline);
-    });
 
     // 导入号段: 广东 > 深圳, every segment selected.
     whenOpen<ImportNum>([](ImportNum* dialog) {
@@ -810,17 +788,32 @@ void TestWorkbench::exportsThroughTheirDialogs()
     QCOMPARE(QStringList(filesIn(dir.path()).keys()), names);
 }
 
+void TestWorkbench::exportThatCannotWriteSaysSo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("firstFile");
+    QTest::addRow("all") << "pushButton_33" << "out_3条.txt";
+    // These two change their list when they succeed: a failure must leave it as it was.
+    QTest::addRow("carrier") << "pushButton_31" << "out_移动号码_3条.txt";
+    QTest::addRow("repeat count") << "pushButton_29" << "out-重复1次_1条.txt";
+}
+
 void TestWorkbench::exportThatCannotWriteSaysSo()
 {
-    setLists({}, {"13800138000"});
+    QFETCH(QString, button);
+    QFETCH(QString, firstFile);
+    const QStringList numbers{"13900139000", "13800138000", "13900139000"};
+    setLists({}, numbers);
     const int boxes = MessageBox::count();
     MessageBox::setNextAnswer(QMessageBox::Close);
     FileDialog::setNextFileName("/nonexistent/folder/out.txt");
-    QTest::mouseClick(m_window->form().pushButton_33, Qt::LeftButton);
+    QTest::mouseClick(m_window->findChild<QPushButton*>(button), Qt::LeftButton);
     settle();
     QTRY_COMPARE(MessageBox::count(), boxes + 1);
     QCOMPARE(MessageBox::lastTitle(), QStringLiteral("错误"));
-    QVERIFY(MessageBox::lastText().contains("/nonexistent/folder/out_1条.txt"));
+    QVERIFY(MessageBox::lastText().contains("/nonexistent/folder/" + firstFile));
+    QCOMPARE(destination(), numbers);
+    QCOMPARE(destinationCount(), QStringLiteral("当前目标号码共计3个号码"));
 }
 
 void TestWorkbench::changeWhileRequestRuns_data()

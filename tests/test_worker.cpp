@@ -93,7 +93,7 @@ private:
     void runWorker(const Request& request, const NumberList& list, Recorder& recorder,
                    int tickMs = 200)
     {
-        NumProcessThread worker(request, tickMs);
+        NumProcessThread worker(request, &m_lists, tickMs);
         connect(&worker, &NumProcessThread::setProcess, &recorder, &Recorder::onProgress);
         connect(&worker, qOverload<int>(&NumProcessThread::reflash), &recorder, &Recorder::reflash);
         connect(&worker, qOverload<const QString&>(&NumProcessThread::reflash), &recorder,
@@ -124,11 +124,9 @@ private slots:
     void init()
     {
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-        NumberLists::setWorkbench(&m_lists);
         m_lists.replace(Which::Source, NumberList{"13800138000"});
         m_lists.replace(Which::Destination, NumberList{"13900139000"});
     }
-    void cleanup() { NumberLists::setWorkbench(nullptr); }
 
     void tickerSequence();
     void tickerStopsPromptly();
@@ -335,7 +333,7 @@ void TestWorker::concurrentImportsAllLand()
             text += QStringLiteral("13%1%2\r\n").arg(w).arg(i, 8, 10, QLatin1Char('0'));
         Request request{
             {"FunName", "importNum"}, {"strString", text}, {"bPickup", "false"}, {"reflash", "1"}};
-        running.push_back(std::make_unique<NumProcessThread>(request, 1));
+        running.push_back(std::make_unique<NumProcessThread>(request, &m_lists, 1));
         running.back()->start();
     }
     for (auto& worker : running)
@@ -352,8 +350,11 @@ void TestWorker::dispatchWithoutWindow()
     Dispatch::run(Request{{"FunName", "importNum"}, {"strString", "13800138000"}}, working,
                   nullptr);
     QCOMPARE(working, QStringList{"13800138000"});
-    QVERIFY(Dispatch::knows("importNum"));
-    QVERIFY(!Dispatch::knows("ImportNum"));
+    // Operation names are case-sensitive.
+    QVERIFY(WorkRequest::fromMap({{"FunName", "importNum"}}).operation ==
+            WorkRequest::Operation::Import);
+    QVERIFY(WorkRequest::fromMap({{"FunName", "ImportNum"}}).operation ==
+            WorkRequest::Operation::None);
 }
 
 QTEST_GUILESS_MAIN(TestWorker)

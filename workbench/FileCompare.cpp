@@ -2,7 +2,6 @@
 
 #include <type_traits>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,8 +16,7 @@
 #include "CompareOps.h"
 #include "FileDialog.h"
 #include "FormWidgets.h"
-#include "MessageBox.h"
-#include "NumberPlan.h"
+#include "WorkbenchController.h"
 
 using FormWidgets::make;
 
@@ -47,8 +45,9 @@ template <typename W> W* add(QBoxLayout* row, const char* name, const QString& t
 
 } // namespace
 
-FileCompare::FileCompare(QWidget* parent)
-    : OptionDialog("FileCompareDialog", QStringLiteral("文件对比"), QSize(573, 490), parent)
+FileCompare::FileCompare(WorkbenchController& controller, QWidget* parent)
+    : OptionDialog("FileCompareDialog", QStringLiteral("文件对比"), QSize(573, 490), parent),
+      m_controller(controller)
 {
     buildForm();
     connect(pushButton, &QPushButton::clicked, this, &FileCompare::onOpenFile1);
@@ -66,6 +65,9 @@ FileCompare::FileCompare(QWidget* parent)
     m_rightModel = new QStringListModel(this);
     listView->setModel(m_leftModel);
     listView_2->setModel(m_rightModel);
+    // Errors are the window's to show, as for its own requests.
+    connect(&m_controller, &WorkbenchController::fileWritten, this, &FileCompare::reflash);
+    connect(&m_controller, &WorkbenchController::progress, this, &FileCompare::onProgress);
 }
 
 void FileCompare::buildForm()
@@ -125,11 +127,6 @@ bool FileCompare::getNumbers(NumberList& numbers) const
     return cancelled;
 }
 
-NumProcessThread* FileCompare::lastWorker() const
-{
-    return m_worker;
-}
-
 NumberList FileCompare::readNumberFile(const QString& path)
 {
     NumberList numbers;
@@ -166,56 +163,29 @@ void FileCompare::onOpenFile3()
         lineEdit_3->setText(folder);
 }
 
-void FileCompare::compare(const QString& funName)
+void FileCompare::compare(WorkRequest::Operation operation)
 {
     if (lineEdit->text().isEmpty() || lineEdit_2->text().isEmpty() || lineEdit_3->text().isEmpty())
         return;
-    Request request;
-    request.insert(QStringLiteral("FunName"), funName);
-    request.insert(QStringLiteral("Path"), lineEdit_3->text());
-    request.insert(QStringLiteral("File1"), lineEdit->text());
-    request.insert(QStringLiteral("File2"), lineEdit_2->text());
-    send(request, QStringList());
+    m_controller.submit(
+        WorkRequest::compare(operation, lineEdit->text(), lineEdit_2->text(), lineEdit_3->text()));
 }
 
 void FileCompare::onExport2File()
 {
-    compare(QStringLiteral("Export2File"));
+    compare(WorkRequest::Operation::Compare2);
 }
 
 void FileCompare::onExport3File()
 {
-    compare(QStringLiteral("Export3File"));
+    compare(WorkRequest::Operation::Compare3);
 }
 
 void FileCompare::onZhengHe()
 {
     if (m_mergeList.isEmpty() || lineEdit_3->text().isEmpty())
         return;
-    Request request;
-    request.insert(QStringLiteral("FunName"), QStringLiteral("ZhengHe"));
-    request.insert(QStringLiteral("Path"), lineEdit_3->text());
-    send(request, m_mergeList);
-}
-
-void FileCompare::send(const Request& request, const QStringList& files)
-{
-    // Writes nowhere: these requests only write files. Number files are read by the plan set.
-    Request withPlan = request;
-    withPlan.insert(QStringLiteral("Plan"), NumberPlan::nameOf(NumberPlan::configured()));
-    auto* worker = new NumProcessThread(withPlan, nullptr);
-    m_worker = worker;
-    connect(worker, qOverload<const QString&>(&NumProcessThread::reflash), this,
-            &FileCompare::reflash);
-    connect(worker, &NumProcessThread::setProcess, this, &FileCompare::onProgress);
-    connect(worker, &NumProcessThread::showError, this, &FileCompare::onWorkerError);
-    // The worker outlives a closed dialog and finishes its files; it is freed when done, and a
-    // program that quits meanwhile waits for it rather than leave a file half written.
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, worker,
-            [worker] { worker->wait(); });
-    worker->setList(NumberList(files));
-    worker->start(QThread::InheritPriority);
+    m_controller.submit(WorkRequest::merge(m_mergeList, lineEdit_3->text()));
 }
 
 void FileCompare::onAddFile()
@@ -252,9 +222,4 @@ void FileCompare::reflash(const QString& file)
 void FileCompare::onProgress(int nPos)
 {
     progressBar->setValue(nPos);
-}
-
-void FileCompare::onWorkerError(const QString& text)
-{
-    MessageBox::critical(this, QStringLiteral("错误"), text, QMessageBox::Close);
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QPointer>
 #include <QStringList>
 
-#include "NumProcessThread.h"
 #include "NumberList.h"
 #include "OptionDialog.h"
-#include "Request.h"
+#include "WorkRequest.h"
 
 class QGroupBox;
 class QLabel;
@@ -15,23 +13,22 @@ class QListView;
 class QProgressBar;
 class QPushButton;
 class QStringListModel;
+class WorkbenchController;
 
-// Compares two number files, or merges several, into files in an output folder, each on a
-// worker of its own; one of the written files can then be loaded into the source list.
+// Compares two number files, or merges several, into files in an output folder; one of the
+// written files can then be loaded into the source list. Its requests run in the workbench's
+// queue, one after another with the window's own, and outlive a closed dialog.
 class FileCompare : public OptionDialog
 {
     Q_OBJECT
 public:
-    explicit FileCompare(QWidget* parent = nullptr);
+    explicit FileCompare(WorkbenchController& controller, QWidget* parent = nullptr);
 
     // Replaces numbers by the loaded file's numbers; returns cancelled (true unless a file was
     // loaded).
     bool getNumbers(QStringList& numbers) const;
     // The same in the compact form.
     bool getNumbers(NumberList& numbers) const;
-
-    // The worker of the last request sent; null once it has finished.
-    NumProcessThread* lastWorker() const;
 
     // The valid numbers of a number file's CR LF lines, in file order; empty when unreadable.
     static NumberList readNumberFile(const QString& path);
@@ -74,18 +71,16 @@ public slots:
     void onAddSrcNum();
     void reflash(const QString& file);
     void onProgress(int nPos);
-    void onWorkerError(const QString& text);
 
 private:
     void buildForm();
     QString chooseFile();
-    void compare(const QString& funName);
-    void send(const Request& request, const QStringList& files);
+    void compare(WorkRequest::Operation operation);
 
     QStringList m_mergeList;
     QStringList m_resultList;
     NumberList m_numbers;
     QStringListModel* m_leftModel;
     QStringListModel* m_rightModel;
-    QPointer<NumProcessThread> m_worker;
+    WorkbenchController& m_controller;
 };

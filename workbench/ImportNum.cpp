@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include "FormWidgets.h"
+#include "ImportOps.h"
 #include "MessageBox.h"
 #include "NumModel.h"
 #include "NumberPatterns.h"
@@ -31,10 +32,11 @@ QString countLine(const QString& head, qint64 segments)
 }
 } // namespace
 
-ImportNum::ImportNum(QWidget* parent, const QString& databasePath, const QString& outlinePath)
+ImportNum::ImportNum(QWidget* parent, const QString& databasePath, const QString& outlinePath,
+                     Plan plan)
     : OptionDialog("ImportDialog", QStringLiteral("导入号段"), QSize(581, 492), parent),
-      m_databasePath(databasePath), m_plan(NumberPlan::configured()),
-      m_rangeStart(QStringLiteral("1300000")), m_rangeEnd(QStringLiteral("1899999"))
+      m_databasePath(databasePath), m_plan(plan), m_rangeStart(QStringLiteral("1300000")),
+      m_rangeEnd(QStringLiteral("1899999"))
 {
     setSizeGripEnabled(false);
 
@@ -129,11 +131,7 @@ void ImportNum::selectNums(const QModelIndex& index)
     // A failed query keeps the table as it was.
     if (!ok)
         return;
-    // The database holds every block in service; a list gets only segments its plan accepts.
-    for (const QString& segment : found) {
-        if (NumberPatterns::isValidNumber(segment + QStringLiteral("0000"), m_plan))
-            m_citySegments.append(segment);
-    }
+    m_citySegments = ImportOps::segmentsOfPlan(found, m_plan);
 
     QStringList kept = narrowed();
     std::sort(kept.begin(), kept.end());

@@ -24,10 +24,11 @@ class ImportNum : public OptionDialog
     Q_OBJECT
 public:
     // The paths default to "sms.db" and "sms.dat" beside the program; the database path is
-    // also the connection name.
+    // also the connection name. plan decides which segments are numbers.
     explicit ImportNum(QWidget* parent = nullptr,
                        const QString& databasePath = SegmentDatabase::databasePath(),
-                       const QString& outlinePath = SegmentDatabase::outlinePath());
+                       const QString& outlinePath = SegmentDatabase::outlinePath(),
+                       Plan plan = Plan::Classic);
     ~ImportNum() override;
 
     // Replaces segments with the chosen ones and returns cancelled.

@@ -3,10 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -17,22 +14,18 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "ADUpdateThread.h"
-#include "Dispatch.h"
 #include "ExportAreaDialog.h"
 #include "ExportBatchDialog.h"
+#include "ExportOps.h"
 #include "ExportSegDialog.h"
 #include "FileCompare.h"
 #include "FileDialog.h"
 #include "ImportNum.h"
-#include "IniFile.h"
 #include "MessageBox.h"
 #include "MoveBySP.h"
 #include "MoveByType.h"
 #include "NumModel.h"
-#include "NumProcessThread.h"
 #include "PickupDialog.h"
-#include "RequestQueue.h"
 #include "SegmentDialog.h"
 #include "WebPane.h"
 #include "moveByNum.h"
@@ -46,11 +39,7 @@ const char* const kSiteLinks[3] = {
 };
 
 using Which = NumberLists::Which;
-
-QString trueFalse(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
+using Operation = WorkRequest::Operation;
 
 } // namespace
 
@@ -60,10 +49,8 @@ QUrl Tessary::makerSite()
 }
 
 Tessary::Tessary(QWidget* parent, const QUrl& sitePage)
-    : QWidget(parent), m_queue(new RequestQueue(m_lists, this)), m_siteTimer(new QTimer(this))
+    : QWidget(parent), m_controller(new WorkbenchController(this)), m_siteTimer(new QTimer(this))
 {
-    NumberLists::setWorkbench(&m_lists);
-
     setGeometry(0, 0, 700, 550);
     ui.setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/Tessary/Images/ico.ico")));
@@ -76,15 +63,14 @@ Tessary::Tessary(QWidget* parent, const QUrl& sitePage)
     connect(m_siteTimer, &QTimer::timeout, this, &Tessary::onChangeSite);
     m_siteTimer->start(3000);
 
-    connect(m_queue, &RequestQueue::reflash, this, &Tessary::reflash);
-    connect(m_queue, &RequestQueue::setProcess, this, &Tessary::onProgress);
-    connect(m_queue, &RequestQueue::showError, this, &Tessary::onWorkerError);
+    connect(m_controller, &WorkbenchController::listsChanged, this, &Tessary::reflash);
+    connect(m_controller, &WorkbenchController::progress, this, &Tessary::onProgress);
+    connect(m_controller, &WorkbenchController::error, this, &Tessary::onWorkerError);
+    connect(m_controller, &WorkbenchController::stepTaken, this, &Tessary::showStep);
 
     connectButtons();
     ui.progressBar->setValue(0);
 
-    // The empty lists are the first step of the history.
-    m_history.record(NumberList(), NumberList());
     m_countTimer = new QTimer(this);
     m_countTimer->setSingleShot(true);
     m_countTimer->setInterval(3000);
@@ -93,32 +79,25 @@ Tessary::Tessary(QWidget* parent, const QUrl& sitePage)
     ui.tableView->setAcceptDrops(true);
     ui.tableView->viewport()->setAcceptDrops(true);
     ui.tableView->viewport()->installEventFilter(this);
-
-    // The background services start with the buttons; nothing here waits for them.
-    m_services = std::make_unique<ADUpdateThread>();
-    connect(m_services.get(), &ADUpdateThread::setAD, this, &Tessary::onADUpdate);
-    m_services->start(QThread::InheritPriority);
 }
 
 Tessary::~Tessary()
 {
-    // A worker writes into m_lists when it ends, so none may outlive the window; a long one
-    // is abandoned rather than waited for.
-    m_queue->shutdown();
-    // Stopping aborts a remote call in progress and the loop's pause, so the wait is short; a
-    // thread still busy after it (a disk write) is left to end with the process.
-    m_services->stop();
-    if (!m_services->wait(2000))
-        m_services.release();
-    if (NumberLists::workbench() == &m_lists)
-        NumberLists::setWorkbench(nullptr);
+    // The running request is abandoned before the views it reports to go.
+    m_controller->shutdown();
     delete m_sourceModel;
     delete m_destinationModel;
 }
 
+void Tessary::setSegmentData(const QString& database, const QString& outline)
+{
+    m_controller->setDatabasePath(database);
+    m_outlinePath = outline;
+}
+
 NumProcessThread* Tessary::lastWorker() const
 {
-    return m_queue->current();
+    return m_controller->currentWorker();
 }
 
 void Tessary::connectButtons()
@@ -158,27 +137,13 @@ void Tessary::connectButtons()
     connect(ui.pushButton_33, &QPushButton::clicked, this, &Tessary::onExportAll);
 }
 
-void Tessary::startOnList(const QString& funName, Which which)
-{
-    Request request;
-    request.insert(QStringLiteral("FunName"), funName);
-    request.insert(QStringLiteral("reflash"), reflashOf(which));
-    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
-    m_queue->submit(request, which);
-}
-
-QString Tessary::reflashOf(Which which)
-{
-    return which == Which::Source ? QStringLiteral("1") : QStringLiteral("2");
-}
-
 // ---- refresh and progress ----
 
 void Tessary::refreshView(Which which)
 {
     const bool source = which == Which::Source;
     // A snapshot shares the list's storage; the model formats only the cells on screen.
-    const NumberList snapshot = m_lists.snapshot(which);
+    const NumberList snapshot = lists().snapshot(which);
     QTableView* view = source ? ui.tableView : ui.tableView2;
     NumModel*& model = source ? m_sourceModel : m_destinationModel;
 
@@ -203,11 +168,8 @@ void Tessary::refreshView(Which which)
 
 void Tessary::showCount(Which which, int size)
 {
-    const bool source = which == Which::Source;
-    const QString text =
-        (source ? QStringLiteral("当前原始号码共计") : QStringLiteral("当前目标号码共计")) +
-        QString::number(size) + QStringLiteral("个号码");
-    (source ? ui.label : ui.label_2)->setText(text);
+    (which == Which::Source ? ui.label : ui.label_2)
+        ->setText(WorkbenchController::countText(which, size));
 }
 
 void Tessary::reflash(int nType)
@@ -216,49 +178,34 @@ void Tessary::reflash(int nType)
         refreshView(Which::Source);
     if (nType == 0 || nType == 2)
         refreshView(Which::Destination);
-    // Every change ends here: the lists as they are now are the newest step (no step when
-    // nothing changed, as after an export that only read its list).
-    m_history.record(m_lists.snapshot(Which::Source), m_lists.snapshot(Which::Destination));
 }
 
 // ---- undo, redo ----
 
 void Tessary::undo()
 {
-    // Behind any running request, as the direct changes are.
-    m_queue->submit([this] { restoreStep(false); });
+    m_controller->undo();
 }
 
 void Tessary::redo()
 {
-    m_queue->submit([this] { restoreStep(true); });
+    m_controller->redo();
 }
 
-void Tessary::restoreStep(bool forward)
+void Tessary::showStep(const QString& sourceText, const QString& destinationText)
 {
-    if (forward ? !m_history.canRedo() : !m_history.canUndo())
-        return;
-    const int sourceBefore = m_lists.size(Which::Source);
-    const int destinationBefore = m_lists.size(Which::Destination);
-    const UndoHistory::State& state = forward ? m_history.redo() : m_history.undo();
-    m_lists.replace(Which::Source, state.source);
-    m_lists.replace(Which::Destination, state.destination);
-    reflash(0);
     // Said on the count labels for a moment, the layout untouched.
-    const QString verb = forward ? QStringLiteral("已重做") : QStringLiteral("已撤销");
-    const auto say = [&verb](QLabel* label, int before, int after) {
-        if (before != after)
-            label->setText(verb + QStringLiteral("：%1 → %2个号码").arg(before).arg(after));
-    };
-    say(ui.label, sourceBefore, state.source.size());
-    say(ui.label_2, destinationBefore, state.destination.size());
+    if (!sourceText.isEmpty())
+        ui.label->setText(sourceText);
+    if (!destinationText.isEmpty())
+        ui.label_2->setText(destinationText);
     m_countTimer->start();
 }
 
 void Tessary::showCounts()
 {
     for (const Which which : {Which::Source, Which::Destination})
-        showCount(which, m_lists.size(which));
+        showCount(which, m_controller->count(which));
 }
 
 void Tessary::installShortcuts()
@@ -330,17 +277,12 @@ void Tessary::dropOnSource(const QMimeData* data)
 {
     if (data->hasUrls()) {
         // Files whole-line as 导入文件 does, in the order dropped; unreadable ones named.
-        QStringList unreadable;
+        QStringList paths;
         for (const QUrl& url : data->urls()) {
-            const QString path = url.toLocalFile();
-            if (path.isEmpty())
-                continue;
-            if (!QFileInfo(path).isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
-                unreadable << path;
-                continue;
-            }
-            importPath(path, false);
+            if (!url.toLocalFile().isEmpty())
+                paths << url.toLocalFile();
         }
+        const QStringList unreadable = m_controller->importFiles(paths);
         if (!unreadable.isEmpty())
             MessageBox::critical(this, QStringLiteral("错误"),
                                  QStringLiteral("无法读取文件：\n") +
@@ -349,7 +291,7 @@ void Tessary::dropOnSource(const QMimeData* data)
         return;
     }
     if (data->hasText())
-        extractText(data->text());
+        m_controller->extractText(data->text());
 }
 
 void Tessary::onProgress(int nPos)
@@ -382,7 +324,7 @@ void Tessary::importNum()
 
 bool Tessary::hasPendingWork() const
 {
-    return m_queue->isBusy();
+    return m_controller->isBusy();
 }
 
 void Tessary::importNum(bool bPickup)
@@ -390,25 +332,9 @@ void Tessary::importNum(bool bPickup)
     const QString path = FileDialog::getOpenFileName(
         this, QStringLiteral("导入文件"), FileDialog::desktopDir(), QString(),
         bPickup ? QStringLiteral("extract") : QStringLiteral("import"));
-    if (path.isEmpty())
-        return;
-    // A file that cannot be read starts nothing.
-    if (!QFile(path).open(QIODevice::ReadOnly))
-        return;
-    importPath(path, bPickup);
-}
-
-void Tessary::importPath(const QString& path, bool bPickup)
-{
-    // The worker reads the file itself and scans its bytes as they come, so the window never
-    // holds a copy of it.
-    Request request;
-    request.insert(QStringLiteral("FunName"), QStringLiteral("importNum"));
-    request.insert(QStringLiteral("Path"), path);
-    request.insert(QStringLiteral("reflash"), QStringLiteral("1"));
-    request.insert(QStringLiteral("bPickup"), trueFalse(bPickup));
-    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
-    m_queue->submit(request, std::nullopt);
+    // No name, or a file that cannot be read, starts nothing.
+    if (!path.isEmpty())
+        m_controller->importFile(path, bPickup);
 }
 
 void Tessary::onPickupNum()
@@ -433,38 +359,10 @@ void Tessary::extractFromFile()
 
 void Tessary::extractClipboard()
 {
-    extractText(QApplication::clipboard()->text());
-}
-
-void Tessary::extractText(const QString& text)
-{
-    Request request;
-    request.insert(QStringLiteral("FunName"), QStringLiteral("importNum"));
-    request.insert(QStringLiteral("reflash"), QStringLiteral("1"));
-    request.insert(QStringLiteral("bPickup"), QStringLiteral("true"));
-    request.insert(QStringLiteral("strString"), text);
-    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
-    m_queue->submit(request, std::nullopt);
+    m_controller->extractText(QApplication::clipboard()->text());
 }
 
 // ---- segments ----
-
-void Tessary::appendSegments(const QStringList& segments)
-{
-    NumberList numbers;
-    numbers.reserve(qsizetype(segments.size()) * 10000);
-    for (const QString& segment : segments) {
-        NumberList::Code base;
-        if (segment.size() == 7 && NumberList::plainCode(segment + QStringLiteral("0000"), base)) {
-            for (int i = 0; i < 10000; ++i)
-                numbers.appendCode(base + NumberList::Code(i));
-        } else {
-            for (int i = 0; i < 10000; ++i)
-                numbers.append(segment + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
-        }
-    }
-    m_lists.append(Which::Source, numbers);
-}
 
 void Tessary::setSegment()
 {
@@ -473,72 +371,63 @@ void Tessary::setSegment()
     QString segment;
     if (dialog->getSegment(segment))
         return;
-    // Behind any running request, so that request cannot undo it.
-    m_queue->submit([this, segment] {
-        appendSegments({segment});
-        reflash(1);
-    });
+    m_controller->appendSegments({segment});
 }
 
 void Tessary::ImportSegment()
 {
-    auto dialog = std::make_unique<ImportNum>();
+    auto dialog = std::make_unique<ImportNum>(nullptr, m_controller->databasePath(), m_outlinePath,
+                                              m_controller->plan());
     dialog->exec();
     QStringList segments;
     if (dialog->getSegments(segments))
         return;
     dialog.reset();
-    m_queue->submit([this, segments] {
-        appendSegments(segments);
-        reflash(1);
-    });
+    m_controller->appendSegments(segments);
 }
 
 void Tessary::onFileCompare()
 {
-    auto dialog = std::make_unique<FileCompare>();
+    // Its requests go through this window's queue, one after another with the others.
+    auto dialog = std::make_unique<FileCompare>(*m_controller);
     dialog->exec();
     NumberList numbers;
     if (dialog->getNumbers(numbers))
         return;
     dialog.reset();
-    // Behind any running request, so that request cannot undo it.
-    m_queue->submit([this, numbers] {
-        m_lists.append(Which::Source, numbers);
-        reflash(1);
-    });
+    m_controller->appendToSource(numbers);
 }
 
 // ---- list operations ----
 
 void Tessary::onSortSNum()
 {
-    startOnList(QStringLiteral("sortNum"), Which::Source);
+    m_controller->submit(WorkRequest::onList(Operation::Sort, Which::Source));
 }
 
 void Tessary::onSortDNum()
 {
-    startOnList(QStringLiteral("sortNum"), Which::Destination);
+    m_controller->submit(WorkRequest::onList(Operation::Sort, Which::Destination));
 }
 
 void Tessary::onRandomSNum()
 {
-    startOnList(QStringLiteral("randomNum"), Which::Source);
+    m_controller->submit(WorkRequest::onList(Operation::Shuffle, Which::Source));
 }
 
 void Tessary::onRandomDNum()
 {
-    startOnList(QStringLiteral("randomNum"), Which::Destination);
+    m_controller->submit(WorkRequest::onList(Operation::Shuffle, Which::Destination));
 }
 
 void Tessary::onFilterSNum()
 {
-    startOnList(QStringLiteral("Repeatfilter"), Which::Source);
+    m_controller->submit(WorkRequest::onList(Operation::Dedupe, Which::Source));
 }
 
 void Tessary::onFilterDNum()
 {
-    startOnList(QStringLiteral("Repeatfilter"), Which::Destination);
+    m_controller->submit(WorkRequest::onList(Operation::Dedupe, Which::Destination));
 }
 
 void Tessary::filterByFile(Which which)
@@ -549,12 +438,7 @@ void Tessary::filterByFile(Which which)
     if (path.size() <= 4)
         return;
     // The worker reads the filter file; an unreadable one still filters, removing nothing.
-    Request request;
-    request.insert(QStringLiteral("FunName"), QStringLiteral("FiltNum"));
-    request.insert(QStringLiteral("Path"), path);
-    request.insert(QStringLiteral("reflash"), reflashOf(which));
-    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
-    m_queue->submit(request, which);
+    m_controller->submit(WorkRequest::filterByFile(which, path));
 }
 
 void Tessary::onFiltSNum()
@@ -569,22 +453,14 @@ void Tessary::onFiltDNum()
 
 // ---- direct list changes ----
 
-// The direct changes wait behind a running request, so it cannot undo or double them.
-
 void Tessary::onClearSNum()
 {
-    m_queue->submit([this] {
-        m_lists.replace(Which::Source, NumberList());
-        reflash(1);
-    });
+    m_controller->clear(Which::Source);
 }
 
 void Tessary::onClearDNum()
 {
-    m_queue->submit([this] {
-        m_lists.replace(Which::Destination, NumberList());
-        reflash(2);
-    });
+    m_controller->clear(Which::Destination);
 }
 
 void Tessary::showDestinationView()
@@ -595,33 +471,15 @@ void Tessary::showDestinationView()
     }
 }
 
-void Tessary::moveAll(Which from)
-{
-    m_queue->submit([this, from] {
-        bool moved = false;
-        m_lists.update([&](NumberList& source, NumberList& destination) {
-            NumberList& a = from == Which::Source ? source : destination;
-            NumberList& b = from == Which::Source ? destination : source;
-            if (a.isEmpty())
-                return;
-            b += a;
-            a.clear();
-            moved = true;
-        });
-        if (moved)
-            reflash(0);
-    });
-}
-
 void Tessary::moveS2DAll()
 {
     showDestinationView();
-    moveAll(Which::Source);
+    m_controller->moveAll(Which::Source);
 }
 
 void Tessary::moveD2SAll()
 {
-    moveAll(Which::Destination);
+    m_controller->moveAll(Which::Destination);
 }
 
 void Tessary::onCopyNum()
@@ -632,10 +490,10 @@ void Tessary::onCopyNum()
 void Tessary::copyList(Which which)
 {
     // After what was asked for before it, so the clipboard gets the list the user expects.
-    m_queue->submit([this, which] {
+    m_controller->withListText(which, [](const QString& text) {
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(m_lists.snapshot(which).join(QLatin1Char('\n')));
+        clipboard->setText(text);
     });
 }
 
@@ -649,60 +507,50 @@ template <typename Dialog> std::unique_ptr<Dialog> Tessary::makeDialog()
 // The carrier dialog offers the carriers of the plan in force.
 template <> std::unique_ptr<MoveBySP> Tessary::makeDialog<MoveBySP>()
 {
-    return std::make_unique<MoveBySP>(nullptr, plan());
+    return std::make_unique<MoveBySP>(nullptr, m_controller->plan());
 }
 
-Plan Tessary::plan()
-{
-    return NumberPlan::configured();
-}
-
-template <typename Dialog> void Tessary::moveBy(const QString& funName, Which from)
+template <typename Dialog> void Tessary::moveBy(Operation operation, Which from)
 {
     auto dialog = makeDialog<Dialog>();
     dialog->exec();
     QStringList fields;
     if (dialog->getCriteria(fields))
         return;
-    Request request;
-    request.insert(QStringLiteral("FunName"), funName);
-    request.insert(QStringLiteral("strString"), fields.join(QLatin1Char(',')));
-    request.insert(QStringLiteral("reflash"), QStringLiteral("0"));
-    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
-    m_queue->submit(request, from);
+    m_controller->submit(WorkRequest::move(operation, from, fields.join(QLatin1Char(','))));
 }
 
 void Tessary::onMoveS2DByNum()
 {
     showDestinationView();
-    moveBy<moveByNum>(QStringLiteral("MoveS2DByNum"), Which::Source);
+    moveBy<moveByNum>(Operation::MoveByNum, Which::Source);
 }
 
 void Tessary::onMoveD2SByNum()
 {
-    moveBy<moveByNum>(QStringLiteral("MoveD2SByNum"), Which::Destination);
+    moveBy<moveByNum>(Operation::MoveByNum, Which::Destination);
 }
 
 void Tessary::onMoveS2DByType()
 {
     showDestinationView();
-    moveBy<MoveByType>(QStringLiteral("MoveS2DByType"), Which::Source);
+    moveBy<MoveByType>(Operation::MoveByType, Which::Source);
 }
 
 void Tessary::onMoveD2SByType()
 {
-    moveBy<MoveByType>(QStringLiteral("MoveD2SByType"), Which::Destination);
+    moveBy<MoveByType>(Operation::MoveByType, Which::Destination);
 }
 
 void Tessary::onMoveS2DBySP()
 {
     showDestinationView();
-    moveBy<MoveBySP>(QStringLiteral("MoveS2DBySP"), Which::Source);
+    moveBy<MoveBySP>(Operation::MoveBySP, Which::Source);
 }
 
 void Tessary::onMoveD2SBySP()
 {
-    moveBy<MoveBySP>(QStringLiteral("MoveD2SBySP"), Which::Destination);
+    moveBy<MoveBySP>(Operation::MoveBySP, Which::Destination);
 }
 
 // ---- exports ----
@@ -710,7 +558,7 @@ void Tessary::onMoveD2SBySP()
 bool Tessary::exportListChosen(Which& which)
 {
     which = ui.radioButton->isChecked() ? Which::Source : Which::Destination;
-    if (m_lists.size(which) == 0) {
+    if (m_controller->count(which) == 0) {
         MessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("目标号码为空！"),
                              QMessageBox::Close);
         return false;
@@ -730,35 +578,37 @@ bool Tessary::askExportPath(QString& path)
     return true;
 }
 
-void Tessary::startExport(const QString& funName, const Request& extra, bool checkList)
+void Tessary::startExport(Operation operation, const std::function<void(WorkRequest&)>& options)
 {
-    Which which = ui.radioButton->isChecked() ? Which::Source : Which::Destination;
+    const Which which = ui.radioButton->isChecked() ? Which::Source : Which::Destination;
     QString path;
-    // An export this build cannot carry out yet asks for no file name.
-    if ((checkList && !exportListChosen(which)) || !Dispatch::knows(funName) ||
-        !askExportPath(path))
+    if (!askExportPath(path))
         return;
-    Request request = extra;
-    request.insert(QStringLiteral("FunName"), funName);
-    request.insert(QStringLiteral("Path"), path);
-    request.insert(QStringLiteral("reflash"), reflashOf(which));
-    request.insert(QStringLiteral("Plan"), NumberPlan::nameOf(plan()));
-    m_queue->submit(request, which);
+    WorkRequest request = WorkRequest::exportList(operation, which, path);
+    if (options)
+        options(request);
+    m_controller->submit(request);
 }
 
 void Tessary::onExportAll()
 {
-    startExport(QStringLiteral("ExportAll"));
+    Which which;
+    if (exportListChosen(which))
+        startExport(Operation::ExportAll);
 }
 
 void Tessary::onExportBySP()
 {
-    startExport(QStringLiteral("ExportSP"));
+    Which which;
+    if (exportListChosen(which))
+        startExport(Operation::ExportSP);
 }
 
 void Tessary::onExportByRepeat()
 {
-    startExport(QStringLiteral("ExportByRepeat"));
+    Which which;
+    if (exportListChosen(which))
+        startExport(Operation::ExportByRepeat);
 }
 
 void Tessary::onExportArea()
@@ -772,8 +622,8 @@ void Tessary::onExportArea()
     if (dialog->getByProvince(byProvince))
         return;
     dialog.reset();
-    startExport(QStringLiteral("ExportByArea"),
-                Request{{QStringLiteral("bProvince"), trueFalse(byProvince)}}, false);
+    startExport(Operation::ExportByArea,
+                [byProvince](WorkRequest& request) { request.byProvince = byProvince; });
 }
 
 void Tessary::onExportBatch()
@@ -788,11 +638,11 @@ void Tessary::onExportBatch()
     if (dialog->getBatch(count, automatic))
         return;
     dialog.reset();
-    // Text that is not a number gives 0.
-    startExport(QStringLiteral("ExportByBatch"),
-                Request{{QStringLiteral("nMaxCount"), QString::number(count.toInt())},
-                        {QStringLiteral("bIsAuto"), trueFalse(automatic)}},
-                false);
+    startExport(Operation::ExportByBatch, [&](WorkRequest& request) {
+        // Text that is not a number gives 0.
+        request.maxCount = count.toInt();
+        request.automatic = automatic;
+    });
 }
 
 void Tessary::onExportBySeg()
@@ -806,5 +656,7 @@ void Tessary::onExportBySeg()
     if (dialog->getPrefixLength(length))
         return;
     dialog.reset();
-    startExport(QStringLiteral("ExportBySeg"), Request{{QStringLiteral("nIndex"), length}}, false);
+    startExport(Operation::ExportBySeg, [&](WorkRequest& request) {
+        request.prefixDigits = ExportOps::prefixLength(length);
+    });
 }

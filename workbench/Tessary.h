@@ -11,20 +11,18 @@
 #include "NumProcessThread.h"
 #include "NumberList.h"
 #include "NumberLists.h"
-#include "NumberPlan.h"
-#include "Request.h"
 #include "TessaryClass.h"
-#include "UndoHistory.h"
+#include "WorkRequest.h"
+#include "WorkbenchController.h"
 
-class ADUpdateThread;
 class NumModel;
-class RequestQueue;
 class QMimeData;
 class QTableView;
 class QTimer;
 
-// The number workbench: the source and destination lists, their views and counts, and a
-// button for every list operation. Long operations run on a NumProcessThread each.
+// The number workbench window: the source and destination list views, their counts, and a
+// button for every list operation. The list work itself is its controller's; the window turns
+// buttons and dialogs into requests and redraws when the lists change.
 class Tessary : public QWidget
 {
     Q_OBJECT
@@ -35,16 +33,18 @@ public:
 
     static QUrl makerSite();
 
-    // The lists this window owns; tests and the worker reach them here.
-    NumberLists& lists() { return m_lists; }
+    WorkbenchController& controller() { return *m_controller; }
+    // The lists this window shows; tests reach them here.
+    NumberLists& lists() { return m_controller->lists(); }
     TessaryClass& form() { return ui; }
     // The running worker, if any.
     NumProcessThread* lastWorker() const;
     // True while a request runs or work waits behind it.
     bool hasPendingWork() const;
 
-    // The numbering plan set in sys.ini ([Numbers] Plan), read afresh for every operation.
-    static Plan plan();
+    // The segment database and region outline the segment dialog and export by area read
+    // (by default those the program ships).
+    void setSegmentData(const QString& database, const QString& outline);
 
 public slots:
     void importNum(bool bPickup);
@@ -95,22 +95,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void importPath(const QString& path, bool bPickup);
-    void extractText(const QString& text);
-    void copyList(NumberLists::Which which);
+    using Which = NumberLists::Which;
+    using Operation = WorkRequest::Operation;
+
+    void copyList(Which which);
     void dropOnSource(const QMimeData* data);
-    void restoreStep(bool forward);
+    void showStep(const QString& sourceText, const QString& destinationText);
     void showCounts();
-    // "当前原始号码共计N个号码" or the destination's on its count label.
-    void showCount(NumberLists::Which which, int size);
+    void showCount(Which which, int size);
     void installShortcuts();
     template <typename Dialog> std::unique_ptr<Dialog> makeDialog();
-    using Which = NumberLists::Which;
-
-    static QString reflashOf(Which which);
     void connectButtons();
-    void moveAll(Which from);
-    void startOnList(const QString& funName, Which which);
     void filterByFile(Which which);
     void showDestinationView();
     void refreshView(Which which);
@@ -118,21 +113,17 @@ private:
     bool exportListChosen(Which& which);
     // Asks for the export file; false when no usable name was given.
     bool askExportPath(QString& path);
-    // checkList false: the caller has checked the chosen list already.
-    void startExport(const QString& funName, const Request& extra = Request(),
-                     bool checkList = true);
-    // The ten thousand numbers of each segment, in order, appended to the source list.
-    void appendSegments(const QStringList& segments);
+    // Asks for the file and starts the export of the chosen list; options set on the request.
+    void startExport(Operation operation,
+                     const std::function<void(WorkRequest&)>& options = nullptr);
     // Shows the criteria dialog and starts the move with its fields joined by commas.
-    template <typename Dialog> void moveBy(const QString& funName, Which from);
+    template <typename Dialog> void moveBy(Operation operation, Which from);
 
-    NumberLists m_lists;
+    WorkbenchController* m_controller;
     TessaryClass ui;
     NumModel* m_sourceModel = nullptr;
     NumModel* m_destinationModel = nullptr;
-    RequestQueue* m_queue;
-    std::unique_ptr<ADUpdateThread> m_services;
-    UndoHistory m_history;
+    QString m_outlinePath;
     QTimer* m_countTimer = nullptr;
     QTimer* m_siteTimer;
     int m_siteIndex = 0;
