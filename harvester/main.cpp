@@ -1,10 +1,7 @@
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 
-#include "InstallPaths.h"
+#include "AppStartup.h"
 #include "SearchNum.h"
-#include "StandardTexts.h"
 
 int main(int argc, char* argv[])
 {
@@ -12,14 +9,7 @@ int main(int argc, char* argv[])
     // The resources live in a static library, whose initialiser the linker would drop.
     Q_INIT_RESOURCE(kestrawl);
 
-    // Installed, the programs work in the user's data folder (their logs, the page store) and
-    // read what they ship from the installation.
-    if (InstallPaths::installed())
-        QDir::setCurrent(InstallPaths::userDir());
-    QFile styleSheet(InstallPaths::inWorkingDir(QStringLiteral("./qss/main.qss")));
-    if (styleSheet.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
-    StandardTexts::installChinese(&app);
+    AppStartup::prepare(app);
 
     SearchNum window;
     window.show();
