@@ -1,3 +1,4 @@
+#include <atomic>
 #include <functional>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "ADUpdateThread.h"
 #include "Dispatch.h"
 #include "ExportAreaDialog.h"
 #include "ExportBatchDialog.h"
@@ -152,6 +154,7 @@ private slots:
     void aboutBoxes();
     void harvesterLaunch();
     void fileCompareLoadsIntoSource();
+    void noServicesUnlessAsked();
     void closesAtOnceWhileServicesWait();
     void numberingPlanSwitch();
 };
@@ -1083,6 +1086,29 @@ void TestWorkbench::fileCompareLoadsIntoSource()
     QCOMPARE(source().size(), 3);
 }
 
+void TestWorkbench::noServicesUnlessAsked()
+{
+    // A reachable server and a config naming it: a window made without asking for the services
+    // (as tests and the benchmark make them) neither calls it nor writes a log.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    QVERIFY(FileHelpers::writeWholeFile(dir.path() + "/config",
+                                        "Velto.Upgrade.IP=127.0.0.1\nVelto.Upgrade.Port=" +
+                                            QByteArray::number(server.serverPort())));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        MainWindow window(nullptr, QUrl("about:blank"));
+        Tessary bench(nullptr, QUrl("about:blank"));
+        QVERIFY(!window.services());
+        QTest::qWait(300);
+    }
+    QDir::setCurrent(previous);
+    QVERIFY(!server.hasPendingConnections());
+    QVERIFY(!QFileInfo::exists(dir.path() + "/Velto.log"));
+}
+
 void TestWorkbench::closesAtOnceWhileServicesWait()
 {
     // An upgrade server that accepts the connection and never answers: the background services
@@ -1096,11 +1122,20 @@ void TestWorkbench::closesAtOnceWhileServicesWait()
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     m_window.reset();
-    auto window = std::make_unique<Tessary>(nullptr, QUrl("about:blank"));
+    auto window = std::make_unique<MainWindow>(nullptr, QUrl("about:blank"));
+    window->startServices();
+    ADUpdateThread* services = window->services();
+    QVERIFY(services);
+    // Set by the thread itself as it ends; it must have ended when the window is gone.
+    std::atomic<bool> ended{false};
+    connect(
+        services, &QThread::finished, services, [&ended] { ended = true; }, Qt::DirectConnection);
     QTRY_VERIFY(silent.hasPendingConnections());
+    QVERIFY(services->isRunning());
     QElapsedTimer closing;
     closing.start();
     window.reset();
+    QVERIFY(ended);
     QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
     QDir::setCurrent(previous);
     // The services logged where they were.

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QToolBar>
 
+#include "ADUpdateThread.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "IniFile.h"
@@ -63,6 +64,29 @@ MainWindow::MainWindow(QWidget* parent, const QUrl& sitePage) : QMainWindow(pare
         connect(action, &QAction::triggered, this, entry.slot);
         m_aboutBar->addAction(action);
     }
+}
+
+MainWindow::~MainWindow()
+{
+    stopServices();
+}
+
+void MainWindow::startServices()
+{
+    if (m_services)
+        return;
+    m_services = std::make_unique<ADUpdateThread>();
+    connect(m_services.get(), &ADUpdateThread::setAD, m_workbench, &Tessary::onADUpdate);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &MainWindow::stopServices);
+    m_services->start(QThread::InheritPriority);
+}
+
+void MainWindow::stopServices()
+{
+    // Whatever the thread is doing is aborted first, so the join is short.
+    if (m_services)
+        m_services->shutdown();
 }
 
 void MainWindow::onPlanChosen(int index)

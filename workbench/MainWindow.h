@@ -1,20 +1,32 @@
 #pragma once
 
+#include <memory>
+
 #include <QMainWindow>
 #include <QUrl>
 
+class ADUpdateThread;
 class QComboBox;
 class QToolBar;
 class Tessary;
 
 // Tessary's top-level window: frames the workbench, shows the product title and version and,
 // unless this is an OEM edition, a toolbar that starts the harvester and shows three texts.
+// It owns the program's background services when asked to start them (main does, tests may).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     // sitePage is handed to the workbench; tests pass a local page.
     explicit MainWindow(QWidget* parent = nullptr, const QUrl& sitePage = QUrl());
+    // Stops and joins the background services.
+    ~MainWindow() override;
+
+    // Starts the background services (Ice runtime, log, announcements, upgrade check); their
+    // announcements go to the workbench. Once only; nothing waits for them.
+    void startServices();
+    // The services thread, null until started.
+    ADUpdateThread* services() const { return m_services.get(); }
 
     Tessary* workbench() const { return m_workbench; }
     // The "关于" toolbar; null in an OEM edition.
@@ -36,6 +48,9 @@ public slots:
     void onAboutVelto();
     // Stores the plan chosen in the box (0 classic, 1 current) in sys.ini.
     void onPlanChosen(int index);
+    // Stops the services and waits for their thread to end: it uses the log and the codecs,
+    // so it must be over before the application object goes. Also when the application quits.
+    void stopServices();
 
 private:
     void showTextFile(const QString& title, const QString& path);
@@ -44,4 +59,5 @@ private:
     QToolBar* m_aboutBar = nullptr;
     QToolBar* m_planBar = nullptr;
     QComboBox* m_planBox = nullptr;
+    std::unique_ptr<ADUpdateThread> m_services;
 };

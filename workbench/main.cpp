@@ -26,7 +26,9 @@ int main(int argc, char* argv[])
 
     int status = 0;
     {
+        // Destroyed before the application: the services thread is joined with it.
         MainWindow window;
+        window.startServices();
         window.show();
         status = app.exec();
     }
