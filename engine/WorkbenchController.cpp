@@ -72,7 +72,8 @@ void WorkbenchController::submit(WorkRequest request)
 bool WorkbenchController::importFile(const QString& path, bool pickup)
 {
     // The worker reads the file itself and scans its bytes as they come, so nobody holds a copy
-    // of it; one that cannot be read (a folder, no permission) starts nothing.
+    // of it. One that cannot be read (a folder, no permission) starts nothing, and neither does
+    // a pipe or device, whose opening alone could hang the window.
     if (!QFileInfo(path).isFile() || !QFile(path).open(QIODevice::ReadOnly))
         return false;
     submit(WorkRequest::importFile(path, pickup));

@@ -11,6 +11,7 @@
 #include "FileDialog.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
+#include "HeldPipe.h"
 #include "MessageBox.h"
 #include "Tessary.h"
 
@@ -103,6 +104,7 @@ private slots:
     void folderThatCannotBeMadeIsShown();
     void loadResult_data();
     void loadResult();
+    void waitsForTheWindowsRequests();
     void closedWhileWorkerRuns();
     void cliWritesTheSameFiles_data();
     void cliWritesTheSameFiles();
@@ -256,6 +258,26 @@ void TestFileCompare::loadResult()
     QStringList loaded;
     QVERIFY(!m_dialog->getNumbers(loaded));
     QCOMPARE(loaded, numbers);
+}
+
+void TestFileCompare::waitsForTheWindowsRequests()
+{
+    // The window is busy with a long import: a compare clicked meanwhile waits its turn, and
+    // two clicks run one after the other instead of writing the same files at once.
+    HeldPipe pipe(path("busy"));
+    m_window->controller().submit(WorkRequest::importFile(pipe.path, false));
+    const QString out = path("queued");
+    fillCompare(path("main.txt"), path("aux.txt"), out);
+    m_dialog->onExport2File();
+    m_dialog->onExport2File();
+    QTest::qWait(300);
+    QVERIFY(!QFileInfo::exists(out));
+    QVERIFY(results().isEmpty());
+    pipe.finish("13700137000\r\n");
+    settle();
+    const QStringList once{out + "/main-相同号码文件.txt", out + "/main-不同号码文件.txt"};
+    QCOMPARE(results(), once + once);
+    QCOMPARE(m_window->lists().snapshot(NumberLists::Which::Source), QStringList{"13700137000"});
 }
 
 void TestFileCompare::closedWhileWorkerRuns()

@@ -18,12 +18,17 @@
 #include "MessageBox.h"
 #include "NumberPlan.h"
 #include "ProcessRunner.h"
+#include "SegmentDatabase.h"
 #include "Tessary.h"
 
 MainWindow::MainWindow(QWidget* parent, const QUrl& sitePage) : QMainWindow(parent)
 {
     setGeometry(20, 50, 950, 600);
     m_workbench = new Tessary(this, sitePage.isEmpty() ? Tessary::makerSite() : sitePage);
+    // What the workbench's requests need from the installation: the plan set in sys.ini, read
+    // afresh for each, and the segment data the program ships.
+    m_workbench->controller().setPlanSource(&NumberPlan::configured);
+    m_workbench->setSegmentData(SegmentDatabase::databasePath(), SegmentDatabase::outlinePath());
     setCentralWidget(m_workbench);
     setWindowIcon(QIcon(QStringLiteral(":/Tessary/Images/ico.ico")));
 
