@@ -6,7 +6,7 @@
 
 #include <QDir>
 
-#include "FileHelpers.h"
+#include "FileBatch.h"
 #include "ImportOps.h"
 #include "ListOps.h"
 #include "NumberFile.h"
@@ -31,40 +31,38 @@ bool stopped(const std::atomic<bool>* stop)
     return stop && stop->load();
 }
 
+// The operation's files put in place with one sync for them all, then reported: a file counts
+// as written only when it is whole under its final name.
+void finish(FileBatch& batch, Report& report)
+{
+    batch.commit();
+    report.failed += batch.failed();
+    if (report.written) {
+        for (const QString& path : batch.written())
+            report.written(path);
+    }
+}
+
 // Each number followed by CR LF; an empty list as CR LF alone, so every result file exists.
-bool writeBlock(const NumberList& numbers, const QString& path)
+void writeFile(const NumberList& numbers, const QString& path, FileBatch& batch)
 {
     if (numbers.isEmpty())
-        return FileHelpers::writeWholeFile(path, QByteArrayLiteral("\r\n"));
-    return NumberFile::writeNumbers(path, numbers);
-}
-
-void reportFile(Report& report, const QString& path, bool ok)
-{
-    if (!ok)
-        report.failed.append(path);
-    else if (report.written)
-        report.written(path);
-}
-
-void writeFile(const NumberList& numbers, const QString& path, Report& report)
-{
-    reportFile(report, path, writeBlock(numbers, path));
+        batch.add(path, QByteArrayLiteral("\r\n"));
+    else
+        NumberFile::writeNumbers(batch, path, numbers);
 }
 
 // The block saved with its count in the name ("_" + count + "条.txt"); an empty result as CR LF,
 // counted 0.
-void saveFile(const NumberList& numbers, QString path, Report& report)
+void saveFile(const NumberList& numbers, QString path, FileBatch& batch)
 {
-    bool ok = true;
     if (numbers.isEmpty()) {
         // What saving the text "\r\n" gives: two characters count as 0 numbers.
         path += QStringLiteral("_0条.txt");
-        ok = FileHelpers::writeWholeFile(path, QByteArrayLiteral("\r\n"));
+        batch.add(path, QByteArrayLiteral("\r\n"));
     } else {
-        NumberFile::saveNumberList(numbers, path, &ok);
+        NumberFile::saveNumberList(numbers, path, batch);
     }
-    reportFile(report, path, ok);
 }
 
 bool makeFolder(const QString& folder, Report& report)
@@ -205,8 +203,10 @@ bool export2File(const QString& file1, const QString& file2, const QString& path
     if (!makeFolder(folder, report))
         return true;
     const QString name = folder + stem(file1);
-    writeFile(same, name + QStringLiteral("-相同号码文件.txt"), report);
-    writeFile(different, name + QStringLiteral("-不同号码文件.txt"), report);
+    FileBatch batch;
+    writeFile(same, name + QStringLiteral("-相同号码文件.txt"), batch);
+    writeFile(different, name + QStringLiteral("-不同号码文件.txt"), batch);
+    finish(batch, report);
     return true;
 }
 
@@ -226,9 +226,11 @@ bool export3File(const QString& file1, const QString& file2, const QString& path
     const QString folder = outputFolder(path, file1);
     if (!makeFolder(folder, report))
         return true;
-    saveFile(common, folder + QStringLiteral("/文件交集"), report);
-    saveFile(onlyA, folder + stem(file1) + QStringLiteral("-去除文件交集"), report);
-    saveFile(onlyB, folder + stem(file2) + QStringLiteral("-去除文件交集"), report);
+    FileBatch batch;
+    saveFile(common, folder + QStringLiteral("/文件交集"), batch);
+    saveFile(onlyA, folder + stem(file1) + QStringLiteral("-去除文件交集"), batch);
+    saveFile(onlyB, folder + stem(file2) + QStringLiteral("-去除文件交集"), batch);
+    finish(batch, report);
     return true;
 }
 
@@ -257,9 +259,11 @@ void zhengHe(const QStringList& files, const QString& path, Report& report,
     all.assignCodes(std::move(codes));
     if (!makeFolder(path, report))
         return;
-    writeFile(all, path + QStringLiteral("/文件并集.txt"), report);
-    writeFile(once, path + QStringLiteral("/只出现过一次数据.txt"), report);
-    writeFile(repeated, path + QStringLiteral("/至少重复一次号码文件.txt"), report);
+    FileBatch batch;
+    writeFile(all, path + QStringLiteral("/文件并集.txt"), batch);
+    writeFile(once, path + QStringLiteral("/只出现过一次数据.txt"), batch);
+    writeFile(repeated, path + QStringLiteral("/至少重复一次号码文件.txt"), batch);
+    finish(batch, report);
 }
 
 } // namespace CompareOps

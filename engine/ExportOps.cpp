@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include "FileBatch.h"
 #include "ListOps.h"
 #include "NumberFile.h"
 #include "NumberPatterns.h"
@@ -20,13 +21,19 @@ const Code powersOfTen[12] = {1ULL,         10ULL,         100ULL,         1000U
                               10000ULL,     100000ULL,     1000000ULL,     10000000ULL,
                               100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL};
 
-void save(const NumberList& numbers, const QString& name, ExportOps::Written& written)
+void save(const NumberList& numbers, const QString& name, FileBatch& files)
 {
     QString path = name;
-    bool ok = true;
-    if (!NumberFile::saveNumberList(numbers, path, &ok) || numbers.isEmpty())
-        return;
-    (ok ? written.files : written.failed).append(path);
+    NumberFile::saveNumberList(numbers, path, files);
+}
+
+// An export's files put in place with one sync for them all, then reported: a file is listed
+// as written only when it is whole under its final name.
+void finish(FileBatch& files, ExportOps::Written& written)
+{
+    files.commit();
+    written.files += files.written();
+    written.failed += files.failed();
 }
 
 // Entries sorted into groups named by text, each keeping list order; plain entries are grouped
@@ -48,12 +55,12 @@ public:
     void addNamed(Code code, const QString& name) { m_codes[group(name)].push_back(code); }
 
     // Saves every non-empty group as prefix + its name, names in ascending order.
-    void save(const QString& prefix, ExportOps::Written& written)
+    void save(const QString& prefix, FileBatch& files)
     {
         std::map<QString, size_t> order(m_byName.begin(), m_byName.end());
         for (const auto& [name, index] : order) {
             const NumberList numbers = m_list.withCodes(std::move(m_codes[index]));
-            ::save(numbers, prefix + name, written);
+            ::save(numbers, prefix + name, files);
         }
     }
 
@@ -80,7 +87,9 @@ namespace ExportOps {
 
 void exportAll(const NumberList& list, const QString& path, Written& written)
 {
-    save(list, path, written);
+    FileBatch files;
+    save(list, path, files);
+    finish(files, written);
 }
 
 namespace {
@@ -104,14 +113,16 @@ void exportCurrentSP(NumberList& list, const QString& path, Written& written)
         }
         (carrier == NumberPlan::NoCarrier ? rest : blocks[carrier]).push_back(code);
     }
+    FileBatch files;
     save(list.withCodes(std::move(blocks[NumberPlan::Unicom])), path + QStringLiteral("_联通号码"),
-         written);
+         files);
     save(list.withCodes(std::move(blocks[NumberPlan::Telecom])), path + QStringLiteral("_电信号码"),
-         written);
+         files);
     save(list.withCodes(std::move(blocks[NumberPlan::Mobile])), path + QStringLiteral("_移动号码"),
-         written);
+         files);
     save(list.withCodes(std::move(blocks[NumberPlan::Broadnet])),
-         path + QStringLiteral("_广电号码"), written);
+         path + QStringLiteral("_广电号码"), files);
+    finish(files, written);
     list = list.withCodes(std::move(rest));
 }
 
@@ -152,11 +163,13 @@ void exportSP(NumberList& list, const QString& path, Written& written, Plan plan
     qDebug("Time ExportBySPM: %d ms", int(timer.elapsed()));
     qDebug("Time ExportBySP2: %d ms", int(timer.elapsed()));
     qDebug("Time ExportBySP3: %d ms", int(timer.elapsed()));
-    save(list.withCodes(std::move(blocks[1])), path + QStringLiteral("_联通号码"), written);
+    FileBatch files;
+    save(list.withCodes(std::move(blocks[1])), path + QStringLiteral("_联通号码"), files);
     qDebug("Time ExportBySP4: %d ms", int(timer.elapsed()));
-    save(list.withCodes(std::move(blocks[2])), path + QStringLiteral("_电信号码"), written);
+    save(list.withCodes(std::move(blocks[2])), path + QStringLiteral("_电信号码"), files);
     qDebug("Time ExportBySP5: %d ms", int(timer.elapsed()));
-    save(list.withCodes(std::move(blocks[0])), path + QStringLiteral("_移动号码"), written);
+    save(list.withCodes(std::move(blocks[0])), path + QStringLiteral("_移动号码"), files);
+    finish(files, written);
     qDebug("Time ExportBySP6: %d ms", int(timer.elapsed()));
     list = list.withCodes(std::move(rest));
 }
@@ -211,7 +224,9 @@ void exportByArea(const NumberList& list, const QString& path, const QHash<QStri
             groups.addNamed(code, areas.value(list.sideText(code).left(7), other));
         }
     }
-    groups.save(path + QLatin1Char('-'), written);
+    FileBatch files;
+    groups.save(path + QLatin1Char('-'), files);
+    finish(files, written);
 }
 
 void exportByBatch(const NumberList& list, const QString& path, int maxCount, bool isAuto,
@@ -225,8 +240,10 @@ void exportByBatch(const NumberList& list, const QString& path, int maxCount, bo
     const auto slice = [&](qint64 begin, qint64 end) {
         return list.withCodes(NumberList::Codes(codes + begin, codes + end));
     };
+    FileBatch files;
     if (!isAuto) {
-        save(slice(0, std::min<qint64>(maxCount, n)), head + QLatin1Char(']'), written);
+        save(slice(0, std::min<qint64>(maxCount, n)), head + QLatin1Char(']'), files);
+        finish(files, written);
         return;
     }
     const qint64 batches = n / maxCount + 1 - (n % maxCount == 0 ? 1 : 0);
@@ -234,8 +251,9 @@ void exportByBatch(const NumberList& list, const QString& path, int maxCount, bo
         const qint64 begin = maxCount * (i - 1);
         const qint64 end = std::min<qint64>(maxCount * i, n);
         save(slice(begin, end), head + QLatin1Char('_') + QString::number(i) + QLatin1Char(']'),
-             written);
+             files);
     }
+    finish(files, written);
 }
 
 void exportByRepeat(NumberList& list, const QString& path, Written& written)
@@ -252,11 +270,12 @@ void exportByRepeat(NumberList& list, const QString& path, Written& written)
         byCount[j - i].push_back(codes[i]);
         i = j;
     }
+    FileBatch files;
     for (auto& [count, numbers] : byCount) {
         save(list.withCodes(std::move(numbers)),
-             path + QStringLiteral("-重复") + QString::number(count) + QStringLiteral("次"),
-             written);
+             path + QStringLiteral("-重复") + QString::number(count) + QStringLiteral("次"), files);
     }
+    finish(files, written);
 }
 
 int prefixLength(const QString& nIndex)
@@ -291,14 +310,16 @@ void exportByShortPrefix(const NumberList& list, const QString& path, int nIndex
     }
     char digits[plainLength];
     const QString head = path + QLatin1Char('-');
+    FileBatch files;
     for (size_t k = 0; k < keys; ++k) {
         if (start[k] == start[k + 1])
             continue;
         NumberList::formatPlain(Code(k) * divisor, digits);
         const NumberList part = list.withCodes(
             NumberList::Codes(grouped.begin() + start[k], grouped.begin() + start[k + 1]));
-        save(part, head + QString::fromLatin1(digits, nIndex), written);
+        save(part, head + QString::fromLatin1(digits, nIndex), files);
     }
+    finish(files, written);
 }
 
 } // namespace
@@ -326,7 +347,9 @@ void exportBySeg(const NumberList& list, const QString& path, int nIndex, Writte
             groups.addNamed(code, nIndex < 0 ? text : text.left(nIndex));
         }
     }
-    groups.save(path + QLatin1Char('-'), written);
+    FileBatch files;
+    groups.save(path + QLatin1Char('-'), files);
+    finish(files, written);
 }
 
 } // namespace ExportOps

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "FileBatch.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "NumberWriter.h"
@@ -14,6 +15,14 @@ void extendPath(QString& path, qint64 textLength)
 {
     // Whole lines of eleven digits plus CR LF are 13 characters each.
     path += QLatin1Char('_') + QString::number(textLength / 13) + QStringLiteral("条.txt");
+}
+
+bool writeInto(QIODevice& file, const NumberList& numbers)
+{
+    NumberWriter writer([&file](const char* data, std::size_t size) {
+        return file.write(data, qint64(size)) == qint64(size);
+    });
+    return writer.write(numbers);
 }
 
 } // namespace
@@ -40,28 +49,34 @@ bool saveNumberFile(const QString& content, QString& path)
 
 bool saveNumberList(const NumberList& numbers, QString& path, bool* written)
 {
+    FileBatch batch;
+    const bool named = saveNumberList(numbers, path, batch);
+    const bool ok = batch.commit();
     if (written)
-        *written = true;
+        *written = ok;
+    return named;
+}
+
+bool saveNumberList(const NumberList& numbers, QString& path, FileBatch& batch)
+{
     if (path.size() <= 4)
         return false;
     extendPath(path, NumberWriter::textLength(numbers));
     // An empty result creates no file and leaves an existing one alone.
-    if (numbers.isEmpty())
-        return true;
-    const bool ok = writeNumbers(path, numbers);
-    if (written)
-        *written = ok;
+    if (!numbers.isEmpty())
+        writeNumbers(batch, path, numbers);
     return true;
 }
 
 bool writeNumbers(const QString& path, const NumberList& numbers)
 {
-    return FileHelpers::writeFileWith(path, [&numbers](QIODevice& file) {
-        NumberWriter writer([&file](const char* data, std::size_t size) {
-            return file.write(data, qint64(size)) == qint64(size);
-        });
-        return writer.write(numbers);
-    });
+    return FileHelpers::writeFileWith(
+        path, [&numbers](QIODevice& file) { return writeInto(file, numbers); });
+}
+
+bool writeNumbers(FileBatch& batch, const QString& path, const NumberList& numbers)
+{
+    return batch.add(path, [&numbers](QIODevice& file) { return writeInto(file, numbers); });
 }
 
 } // namespace NumberFile

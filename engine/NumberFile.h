@@ -4,6 +4,8 @@
 
 #include "NumberList.h"
 
+class FileBatch;
+
 namespace NumberFile {
 
 // Every number followed by CR LF, the last one included; empty for an empty list.
@@ -19,8 +21,15 @@ bool saveNumberFile(const QString& content, QString& path);
 // whether the file could be written (true for an empty list, which writes no file).
 bool saveNumberList(const NumberList& numbers, QString& path, bool* written = nullptr);
 
+// The same as one file of many: added to batch, which tells after its commit whether it was
+// written. Nothing is added for an empty list.
+bool saveNumberList(const NumberList& numbers, QString& path, FileBatch& batch);
+
 // Writes the numbers to path as block(numbers) would read in GBK, formatted straight into the
 // file, which replaces an existing one only when whole. False when it cannot be written.
 bool writeNumbers(const QString& path, const NumberList& numbers);
+
+// The same into batch: false when the file could not be written to its temporary name.
+bool writeNumbers(FileBatch& batch, const QString& path, const NumberList& numbers);
 
 } // namespace NumberFile

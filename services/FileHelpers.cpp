@@ -1,9 +1,9 @@
 #include "FileHelpers.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+
+#include "FileBatch.h"
 
 namespace FileHelpers {
 
@@ -34,27 +34,9 @@ bool writeWholeFile(const QString& path, const QByteArray& content)
 
 bool writeFileWith(const QString& path, const std::function<bool(QIODevice& device)>& write)
 {
-    if (path.isEmpty())
-        return false;
-    // A device or a pipe is written as it is: renaming a file over it would replace it.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile()) {
-        QFile device(path);
-        return device.open(QIODevice::WriteOnly) && write(device) && device.flush();
-    }
-    // Through a temporary file renamed into place: a write that fails part way (disk full)
-    // leaves the file that stood there whole. A folder without write access for the temporary
-    // file is written directly.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!write(file)) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    // A batch of one: the same temporary file, checks and rename as every export's files.
+    FileBatch batch;
+    return batch.add(path, write) && batch.commit();
 }
 
 QString filterSuffix(const QString& filter)

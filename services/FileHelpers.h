@@ -16,8 +16,9 @@ bool readWholeFile(const QString& path, QByteArray& content);
 
 // True when written. False, with nothing written and no file created, when the path or the
 // content is empty or the file cannot be opened for writing. Replaces an existing file whole:
-// the content goes to a temporary file renamed into place, so a failed write never leaves a
-// truncated file where a whole one stood (a device such as /dev/full is written directly).
+// the content goes to a temporary file, synced and renamed into place (a FileBatch of one), so
+// a failed write never leaves a truncated file where a whole one stood (a device such as
+// /dev/full is written directly).
 bool writeWholeFile(const QString& path, const QByteArray& content);
 
 // The same for content written a piece at a time: write() puts it into the device and returns

@@ -115,6 +115,8 @@ private slots:
     void oddInputs();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void exportReportsFilesNotWritten_data();
+    void exportReportsFilesNotWritten();
 };
 
 void TestCli::initTestCase()
@@ -703,6 +705,68 @@ void TestCli::failedWriteKeepsTheOldFile()
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         QByteArray content;
         QVERIFY(FileHelpers::readWholeFile(target, content));
+        QCOMPARE(content, old);
+    }
+}
+
+void TestCli::exportReportsFilesNotWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("file size limit") << "limit";
+    QTest::addRow("folder under a name") << "folder";
+}
+
+void TestCli::exportReportsFilesNotWritten()
+{
+    // One file of an export cannot be written: it is reported and keeps what stood there, the
+    // others are listed and in place, and no temporary file is left.
+    QFETCH(QString, kind);
+    QByteArray numbers;
+    for (int i = 0; i < 500; ++i)
+        numbers += QByteArray::number(13800000000LL + i) + "\r\n";
+    numbers += "13900000000\r\n15000000001\r\n15000000002\r\n";
+    const QString input = path("export-" + kind + ".txt");
+    QVERIFY(FileHelpers::writeWholeFile(input, numbers));
+    QDir folder(path("export-" + kind));
+    QVERIFY(folder.mkpath("."));
+    // 500 numbers are 6500 bytes, over the limit; the other files are far below it.
+    const QString big = QStringLiteral("p-1380000_500条.txt");
+    const QString small = QStringLiteral("p-1390000_1条.txt");
+    const QString bad = kind == "folder" ? small : big;
+    const QByteArray old = "13900139000\r\n";
+    if (kind == "folder")
+        QVERIFY(folder.mkdir(bad));
+    else
+        QVERIFY(FileHelpers::writeWholeFile(folder.filePath(bad), old));
+
+    QStringList args{"export", "prefix", "--digits", "7", "--to", folder.filePath("p"), input};
+    if (kind == "limit") {
+        args = QStringList{"-c", "trap '' XFSZ; exec prlimit --fsize=4096 \"$0\" \"$@\"",
+                           QStringLiteral(CLI_PATH)} +
+               args;
+    }
+    QProcess process;
+    process.start(kind == "limit" ? QStringLiteral("/bin/sh") : QStringLiteral(CLI_PATH), args);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
+             "tessary-cli: " + folder.filePath(bad) + ": cannot write\n");
+    QStringList listed;
+    for (const QString& name : QStringList{big, small, QStringLiteral("p-1500000_2条.txt")}) {
+        if (name != bad)
+            listed << folder.filePath(name);
+    }
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()), listed.join('\n') + '\n');
+
+    QStringList expected{big, small, QStringLiteral("p-1500000_2条.txt")};
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
+    if (kind == "folder") {
+        QVERIFY(QFileInfo(folder.filePath(bad)).isDir());
+    } else {
+        QByteArray content;
+        QVERIFY(FileHelpers::readWholeFile(folder.filePath(bad), content));
         QCOMPARE(content, old);
     }
 }

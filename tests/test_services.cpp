@@ -1,10 +1,13 @@
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <thread>
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "FileBatch.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "IniFile.h"
@@ -138,6 +142,10 @@ private slots:
     void chineseFileName();
 
     void failedWriteKeepsTheOldFile();
+    void batchPutsFilesInPlaceOnCommit();
+    void batchFailure_data();
+    void batchFailure();
+    void batchNotCommittedLeavesNothing();
     void iniWriteKeepsOtherBytes_data();
     void iniWriteKeepsOtherBytes();
     void filterSuffix_data();
@@ -306,6 +314,153 @@ void TestServices::failedWriteKeepsTheOldFile()
         QVERIFY(!FileHelpers::writeWholeFile(QStringLiteral("/dev/full"), QByteArray(70000, 'x')));
         QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
     }
+}
+
+namespace {
+
+// Everything in the current folder, hidden files included.
+QStringList entries()
+{
+    return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+int openDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+}
+
+} // namespace
+
+void TestServices::batchPutsFilesInPlaceOnCommit()
+{
+    putFile("old.txt", "old\r\n");
+    QCOMPARE(::chmod("old.txt", 0640), 0);
+    putFile("linked.txt", "old\r\n");
+    QVERIFY(QFile::link("linked.txt", "link.txt"));
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names << QStringLiteral("文件%1.txt").arg(i);
+    names << "old.txt"
+          << "link.txt";
+
+    const int descriptors = openDescriptors();
+    FileBatch batch;
+    for (const QString& name : names)
+        QVERIFY(batch.add(name, "new " + name.toUtf8()));
+    // Closed as they were written: hundreds of thousands of files must not run out of handles.
+    QVERIFY(openDescriptors() <= descriptors + 1);
+    // Nothing under a final name before the commit.
+    QVERIFY(!QFileInfo::exists(names.first()));
+    QCOMPARE(fileContent("old.txt"), QByteArray("old\r\n"));
+    QCOMPARE(fileContent("linked.txt"), QByteArray("old\r\n"));
+
+    QVERIFY(batch.commit());
+    QCOMPARE(batch.written(), names);
+    QVERIFY(batch.failed().isEmpty());
+    for (const QString& name : names)
+        QCOMPARE(fileContent(name), "new " + name.toUtf8());
+    // No temporary file left; the replaced file keeps its permissions, the link stays a link.
+    QStringList expected = names;
+    expected << "linked.txt";
+    expected.sort();
+    QCOMPARE(entries(), expected);
+    struct stat info;
+    QCOMPARE(::stat("old.txt", &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QVERIFY(QFileInfo("link.txt").isSymLink());
+    QCOMPARE(fileContent("linked.txt"), QByteArray("new link.txt"));
+}
+
+void TestServices::batchFailure_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("missing folder") << "no/such/folder/x.txt"
+                                    << "";
+    QTest::addRow("folder under the name") << "x.txt"
+                                           << "folder";
+    QTest::addRow("writer fails part way") << "x.txt"
+                                           << "half";
+    // The disk filling up part way: a file-size limit stops the writes even for root.
+    QTest::addRow("file size limit") << "x.txt"
+                                     << "limit";
+    QTest::addRow("read-only file") << "x.txt"
+                                    << "read-only";
+    QTest::addRow("full device") << "/dev/full"
+                                 << "";
+}
+
+void TestServices::batchFailure()
+{
+    // One file that cannot be written among others: reported, the others put in place, the
+    // file that stood there untouched, and no temporary file left.
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    if (kind == "read-only" && getuid() == 0)
+        QSKIP("root writes read-only files");
+    if (path.startsWith("/dev/") && !QFileInfo::exists(path))
+        QSKIP("no such device here");
+    const QByteArray old = "13900139000\r\n";
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (!path.startsWith('/') && !path.contains('/')) {
+        putFile(path, old);
+        if (kind == "read-only")
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    }
+    QStringList expected = entries();
+    expected << "a.txt"
+             << "b.txt";
+    expected.sort();
+
+    const QByteArray big(70000, '1');
+    FileBatch batch;
+    QVERIFY(batch.add("a.txt", "a"));
+    rlimit previous{};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (kind == "limit") {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const bool added = batch.add(path, [&](QIODevice& device) {
+        if (kind == "half") {
+            device.write(big.left(100));
+            return false;
+        }
+        return device.write(big) == big.size();
+    });
+    if (kind == "limit")
+        setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!added);
+    QVERIFY(batch.add("b.txt", "b"));
+
+    QVERIFY(!batch.commit());
+    QCOMPARE(batch.written(), (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(batch.failed(), QStringList{path});
+    QCOMPARE(entries(), expected);
+    QCOMPARE(fileContent("a.txt"), QByteArray("a"));
+    if (kind == "folder") {
+        QVERIFY(QFileInfo(path).isDir());
+    } else if (QFileInfo(path).isFile()) {
+        QCOMPARE(fileContent(path), old);
+    } else if (path.startsWith('/')) {
+        QVERIFY(!QFileInfo(path).isFile());
+    }
+}
+
+void TestServices::batchNotCommittedLeavesNothing()
+{
+    putFile("old.txt", "old\r\n");
+    {
+        FileBatch batch;
+        QVERIFY(batch.add("old.txt", "new"));
+        QVERIFY(batch.add("new.txt", "new"));
+    }
+    QCOMPARE(entries(), QStringList{"old.txt"});
+    QCOMPARE(fileContent("old.txt"), QByteArray("old\r\n"));
 }
 
 void TestServices::iniWriteKeepsOtherBytes_data()
