@@ -15,7 +15,7 @@
 #include <QUrl>
 
 #include "DownLoadHtml.h"
-#include "FileChooser.h"
+#include "FileDialog.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "IniFile.h"
@@ -197,8 +197,8 @@ void SearchNum::onSave()
     const QString numbers = m_numbers->stringList().join(QStringLiteral("\r\n"));
     if (numbers.isEmpty())
         return;
-    const QString name = FileChooser::getSaveFileName(this, QStringLiteral("导出号码"), QString(),
-                                                      txtFilter, QStringLiteral("numbers"));
+    const QString name = FileDialog::getSaveFileName(this, QStringLiteral("导出号码"), QString(),
+                                                     txtFilter, QStringLiteral("numbers"));
     if (name.size() <= 4)
         return;
     // A base name under five characters writes nothing, by rule, and is no failure.
@@ -223,8 +223,8 @@ void SearchNum::finishLoading()
 void SearchNum::onImport()
 {
     IceUtil::RecMutex::Lock lock(m_lock);
-    const QString name = FileChooser::getOpenFileName(this, QStringLiteral("导入关键字"), QString(),
-                                                      txtFilter, QStringLiteral("keywords"));
+    const QString name = FileDialog::getOpenFileName(this, QStringLiteral("导入关键字"), QString(),
+                                                     txtFilter, QStringLiteral("keywords"));
     if (name.size() <= 4)
         return;
     QByteArray content;
@@ -239,8 +239,8 @@ void SearchNum::onSaveKey()
         ui.textEdit_2->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (text.isEmpty())
         return;
-    const QString name = FileChooser::getSaveFileName(this, QStringLiteral("保存关键字"), QString(),
-                                                      txtFilter, QStringLiteral("keywords"));
+    const QString name = FileDialog::getSaveFileName(this, QStringLiteral("保存关键字"), QString(),
+                                                     txtFilter, QStringLiteral("keywords"));
     if (!name.isEmpty() && !FileHelpers::writeWholeFile(name, Gbk::encode(text)))
         reportWriteFailure(name);
 }

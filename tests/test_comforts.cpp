@@ -244,7 +244,7 @@ void TestComforts::shortcuts()
 void TestComforts::rememberedFolders()
 {
     // Each chooser by itself: import, export and extraction each reopen in their own folder.
-    QSettings(QStringLiteral("Tessary"), QStringLiteral("Tessary")).clear();
+    QSettings(QStringLiteral("Tessary"), QCoreApplication::applicationName()).clear();
     QTemporaryDir a;
     QTemporaryDir b;
     const QString numbers = a.filePath("n.txt");

@@ -18,7 +18,7 @@
 #include <QtTest>
 
 #include "DownLoadHtml.h"
-#include "FileChooser.h"
+#include "FileDialog.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "MessageBox.h"
@@ -311,15 +311,15 @@ private slots:
         copied.sort();
         QCOMPARE(copied, numbers(2));
         QTemporaryDir dir;
-        FileChooser::setNextFileName(dir.filePath("found.txt"));
+        FileDialog::setNextFileName(dir.filePath("found.txt"));
         QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(QFileInfo::exists(dir.filePath("found_2条.txt")));
         // The next save (after a restart too: the folder is in the user's settings) opens there.
         m_window = std::make_unique<SearchNum>(nullptr, path("Crawler.db"), closedHosts());
         m_window->updateNumList(numbers(1));
-        FileChooser::setNextFileName(QString());
+        FileDialog::setNextFileName(QString());
         m_window->onSave();
-        QCOMPARE(FileChooser::lastDir(), dir.path());
+        QCOMPARE(FileDialog::lastDir(), dir.path());
     }
 
     void save()
@@ -333,10 +333,11 @@ private slots:
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
         m_window->updateNumList(numbers(count));
-        FileChooser::setNextFileName(QString());
-        FileChooser::setNextFileName(chosen);
+        FileDialog::setNextFileName(chosen);
         ui().pushButton_3->click();
         QDir::setCurrent(previous);
+        // An empty list asks for no file at all.
+        QCOMPARE(FileDialog::pendingAnswers(), count == 0 ? 1 : 0);
 
         const QStringList files = QDir(dir.path()).entryList(QDir::Files) +
                                   QDir(dir.filePath("out")).entryList(QDir::Files);
@@ -344,8 +345,8 @@ private slots:
             QVERIFY(files.isEmpty());
             return;
         }
-        QCOMPARE(FileChooser::lastCaption(), QStringLiteral("导出号码"));
-        QCOMPARE(FileChooser::lastFilter(), QStringLiteral("Txt Files(*.txt)"));
+        QCOMPARE(FileDialog::lastCaption(), QStringLiteral("导出号码"));
+        QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Txt Files(*.txt)"));
         QCOMPARE(files.size(), 1);
         QByteArray content;
         QVERIFY(FileHelpers::readWholeFile(dir.filePath(written), content));
@@ -392,18 +393,18 @@ private slots:
         QFETCH(QByteArray, bytes);
         const QString file = path("关键字.txt");
         ui().textEdit_2->setPlainText(text);
-        FileChooser::setNextFileName(file);
+        FileDialog::setNextFileName(file);
         ui().pushButton_7->click();
-        QCOMPARE(FileChooser::lastCaption(), QStringLiteral("保存关键字"));
-        QCOMPARE(FileChooser::lastFilter(), QStringLiteral("Txt Files(*.txt)"));
+        QCOMPARE(FileDialog::lastCaption(), QStringLiteral("保存关键字"));
+        QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Txt Files(*.txt)"));
         QByteArray content;
         QVERIFY(FileHelpers::readWholeFile(file, content));
         QCOMPARE(content, bytes);
 
         ui().textEdit_2->setPlainText(QStringLiteral("old"));
-        FileChooser::setNextFileName(file);
+        FileDialog::setNextFileName(file);
         ui().pushButton_6->click();
-        QCOMPARE(FileChooser::lastCaption(), QStringLiteral("导入关键字"));
+        QCOMPARE(FileDialog::lastCaption(), QStringLiteral("导入关键字"));
         QCOMPARE(ui().textEdit_2->toPlainText(), text);
     }
 
@@ -435,7 +436,7 @@ private slots:
         ui().textEdit_2->setPlainText(QStringLiteral("手机\n号码"));
         const int before = MessageBox::count();
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        FileChooser::setNextFileName(inDir(chosen));
+        FileDialog::setNextFileName(inDir(chosen));
         (keywords ? ui().pushButton_7 : ui().pushButton_3)->click();
         QCOMPARE(MessageBox::count(), before + 1);
         QCOMPARE(MessageBox::lastText(),
@@ -445,7 +446,7 @@ private slots:
         // Written where it can be, without a word (armed all the same, so a box would not
         // block the test).
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        FileChooser::setNextFileName(path("fine.txt"));
+        FileDialog::setNextFileName(path("fine.txt"));
         (keywords ? ui().pushButton_7 : ui().pushButton_3)->click();
         QCOMPARE(MessageBox::count(), before + 1);
     }
@@ -453,18 +454,27 @@ private slots:
     void keywordEdgeCases()
     {
         // Nothing to save: no dialog at all.
-        FileChooser::setNextFileName(QString());
-        FileChooser::setNextFileName(path("never.txt"));
+        FileDialog::setNextFileName(path("never.txt"));
         ui().pushButton_7->click();
         QVERIFY(!QFile::exists(path("never.txt")));
-        FileChooser::setNextFileName(QString()); // disarm what the skipped dialog left
+        QCOMPARE(FileDialog::pendingAnswers(), 1);
+
+        // A cancelled save writes nothing; asked again, the user picks a file.
+        ui().textEdit_2->setPlainText(QStringLiteral("手机"));
+        FileDialog::setNextFileNames({QString(), path("keys.txt")});
+        ui().pushButton_7->click();
+        QVERIFY(!QFile::exists(path("keys.txt")));
+        QCOMPARE(FileDialog::pendingAnswers(), 1);
+        ui().pushButton_7->click();
+        QVERIFY(QFile::exists(path("keys.txt")));
+        QCOMPARE(FileDialog::pendingAnswers(), 0);
 
         // A cancelled import leaves the box; an unreadable file empties it.
         ui().textEdit_2->setPlainText(QStringLiteral("kept"));
-        FileChooser::setNextFileName(QString());
+        FileDialog::setNextFileName(QString());
         ui().pushButton_6->click();
         QCOMPARE(ui().textEdit_2->toPlainText(), QStringLiteral("kept"));
-        FileChooser::setNextFileName(path("missing.txt"));
+        FileDialog::setNextFileName(path("missing.txt"));
         ui().pushButton_6->click();
         QCOMPARE(ui().textEdit_2->toPlainText(), QString());
     }

@@ -11,6 +11,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Names the user's settings (the choosers' folders), whatever the executable is called.
+    QApplication::setApplicationName(QStringLiteral("Tessary"));
     // The resources live in a static library, whose initialiser the linker would drop.
     Q_INIT_RESOURCE(tessary);
 

@@ -1,18 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
-// File choosers of the workbench. Tests preset the next answer so no modal dialog opens.
+// File choosers of both programs. Tests preset the answers so no modal dialog opens.
 // With a purpose ("import", "export", ...), a chooser opens in the folder last used for that
-// purpose (dir when there is none) and remembers the folder of what is chosen, across restarts.
+// purpose (dir when there is none) and remembers the folder of what is chosen, across restarts,
+// in the settings of the running program (its application name).
 class FileDialog
 {
 public:
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter = QString(),
                                    const QString& purpose = QString());
+    // A name typed without an extension gets the filter's, as the desktop's own save dialogs
+    // do: callers cut the last four characters off the name as its extension.
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter = QString(),
                                    const QString& purpose = QString());
@@ -25,11 +29,16 @@ public:
     static QString desktopDir();
 
     // The next call returns name at once instead of showing a dialog (an empty name means
-    // the user cancelled). lastCaption() tells what the skipped dialog would have shown.
+    // the user cancelled). Replaces answers preset before and not yet taken.
     static void setNextFileName(const QString& name);
+    // The next calls return names in turn, one each; likewise replaces what was preset before.
+    static void setNextFileNames(const QStringList& names);
+    // Preset answers no chooser has taken yet.
+    static int pendingAnswers();
+
+    // What the last chooser showed, or would have: caption, filter, and the folder it opened in.
     static QString lastCaption();
     static QString lastFilter();
-    // The folder the last chooser opened in (or would have).
     static QString lastDir();
 
 private:

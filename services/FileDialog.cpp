@@ -1,17 +1,18 @@
 #include "FileDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include "FileHelpers.h"
 #include "FolderMemory.h"
-#include "SaveDialog.h"
 
 namespace {
 struct Preset
 {
-    bool armed = false;
-    QString name;
+    // Answers for the next choosers, first first.
+    QStringList names;
     QString caption;
     QString filter;
     QString dir;
@@ -28,16 +29,16 @@ QString FileDialog::answer(const QString& caption, const QString& filter, bool& 
     Preset& p = preset();
     p.caption = caption;
     p.filter = filter;
-    presetUsed = p.armed;
-    p.armed = false;
-    return p.name;
+    presetUsed = !p.names.isEmpty();
+    return presetUsed ? p.names.takeFirst() : QString();
 }
 
 namespace {
 
+// Each program keeps its own folders, though both share this chooser.
 FolderMemory memory()
 {
-    return FolderMemory(QStringLiteral("Tessary"));
+    return FolderMemory(QCoreApplication::applicationName());
 }
 
 // The folder a chooser opens in: the one last used for its purpose, when there is one.
@@ -46,6 +47,15 @@ QString startIn(const QString& purpose, const QString& dir)
     const QString folder = memory().folder(purpose, dir);
     preset().dir = folder;
     return folder;
+}
+
+QString askSaveName(QWidget* parent, const QString& caption, const QString& dir,
+                    const QString& filter)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(FileHelpers::filterSuffix(filter));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 } // namespace
@@ -69,7 +79,7 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, con
     bool presetUsed = false;
     QString name = answer(caption, filter, presetUsed);
     if (!presetUsed)
-        name = SaveDialog::ask(parent, caption, start, filter);
+        name = askSaveName(parent, caption, start, filter);
     memory().remember(purpose, name);
     return name;
 }
@@ -100,8 +110,17 @@ QString FileDialog::desktopDir()
 
 void FileDialog::setNextFileName(const QString& name)
 {
-    preset().armed = true;
-    preset().name = name;
+    setNextFileNames({name});
+}
+
+void FileDialog::setNextFileNames(const QStringList& names)
+{
+    preset().names = names;
+}
+
+int FileDialog::pendingAnswers()
+{
+    return preset().names.size();
 }
 
 QString FileDialog::lastCaption()
