@@ -1,24 +1,16 @@
 #include "GetWeb.h"
 
-#include <mutex>
-
 #include <curl/curl.h>
 
 #include <QByteArray>
 
+#include "CurlEasy.h"
 #include "Gbk.h"
 
 namespace {
 
 // Enough for any real site's chain; a redirect loop ends with an error instead of going round.
 constexpr long maxRedirects = 10;
-
-void initialiseCurlOnce()
-{
-    // curl_global_init is not thread-safe and five fetchers reach it at once.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
-}
 
 // Collects raw bytes: a GBK character may be split between two chunks, so decoding waits for the
 // whole body. Past the cap, returning less than was offered makes libcurl end the transfer.
@@ -34,14 +26,6 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
     }
     body->append(data, static_cast<int>(offered));
     return offered;
-}
-
-// libcurl asks at least once a second, also while connecting or waiting for data; non-zero ends
-// the transfer.
-int checkAbort(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const auto* flag = static_cast<const std::atomic<bool>*>(abort);
-    return flag && flag->load() ? 1 : 0;
 }
 
 } // namespace
@@ -102,29 +86,16 @@ void GetWeb::run()
 
 QString GetWeb::downloadPage(const QString& url, const std::atomic<bool>* abort)
 {
-    initialiseCurlOnce();
-    CURL* curl = curl_easy_init();
-    if (!curl)
-        return QString();
-
     QByteArray body;
-    const QByteArray urlBytes = Gbk::encode(url);
-    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maxRedirects);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collectBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &checkAbort);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
-    // Runs on a fetcher thread: no SIGALRM-based resolver timeouts.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    CurlEasy transfer(url, abort);
+    transfer.set(CURLOPT_MAXREDIRS, maxRedirects);
+    transfer.set(CURLOPT_WRITEFUNCTION, &collectBody);
+    transfer.set(CURLOPT_WRITEDATA, &body);
+    transfer.set(CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    transfer.set(CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes);
+    transfer.set(CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
 
     // Whatever arrived counts, also after an error or a cut at the cap.
-    curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    transfer.perform();
     return Gbk::decode(body);
 }
