@@ -112,8 +112,11 @@ struct HostileSite
         } else if (path == "/stall") {
             sendAll(client, ok + "Content-Length: 1000\r\n\r\n<html>", quit);
             stalling = true;
-            while (!quit)
+            // Held open until the fetcher hangs up: nothing but its own time-out or an abort
+            // ends the transfer.
+            while (!quit && !hungUp(client))
                 QThread::msleep(20);
+            stallHungUp = !quit;
         } else {
             return false;
         }
@@ -121,12 +124,20 @@ struct HostileSite
     }
 
 private:
+    static bool hungUp(int client)
+    {
+        char byte;
+        const ssize_t n = recv(client, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+
     int m_pages;
 
 public:
     std::atomic<qint64> hugeSent{0};
     std::atomic<qint64> endlessSent{0};
     std::atomic<bool> stalling{false};
+    std::atomic<bool> stallHungUp{false};
     // Last, so its threads start after everything they touch and are joined before it goes.
     LoopbackSite site;
 };
@@ -276,13 +287,21 @@ void TestDownLoadHtml::hostileSiteKeepsCrawling()
     QVERIFY2(hostile.hugeSent < bound, qPrintable(QString::number(hostile.hugeSent)));
     QVERIFY2(hostile.endlessSent < bound, qPrintable(QString::number(hostile.endlessSent)));
 
-    // A transfer is still stalled; stopping is prompt all the same.
+    // A transfer is still stalled, and only the fetcher's low-speed time-out would end it.
+    // Stopping ends it instead. A bound, not a measurement: libcurl looks at the abort about once
+    // a second, so a loaded machine needs some room, and the bound stays far below the time-out.
+    constexpr qint64 stopBound = 5000;
+    static_assert(stopBound * 4 <= GetWeb::lowSpeedSeconds * 1000,
+                  "bound too close to the time-out");
+    QVERIFY(!hostile.stallHungUp);
     QElapsedTimer timer;
     timer.start();
     crawl->stop();
-    QVERIFY(crawl->wait(1000));
+    QVERIFY(crawl->wait(stopBound));
     crawl.reset(); // joins the fetchers, the stalled one included
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < stopBound, qPrintable(QString::number(timer.elapsed())));
+    // The fetcher hung up; the site did not give up first.
+    QTRY_VERIFY_WITH_TIMEOUT(hostile.stallHungUp, stopBound);
 }
 
 QTEST_GUILESS_MAIN(TestDownLoadHtml)
