@@ -41,7 +41,11 @@ public:
             if (!m_held.empty() && name == m_held) {
                 m_holding = true;
                 m_monitor.notifyAll();
-                while (!m_released)
+                // Until the next release, even one that comes after a reset: a flag that reset
+                // lowered again could leave this dispatch thread waiting for good, and the
+                // server with it.
+                const unsigned long long releases = m_releases;
+                while (m_releases == releases)
                     m_monitor.wait();
             }
         }
@@ -72,7 +76,7 @@ public:
     void release()
     {
         IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
-        m_released = true;
+        ++m_releases;
         m_monitor.notifyAll();
     }
     void reset()
@@ -81,14 +85,13 @@ public:
         IceUtil::Monitor<IceUtil::Mutex>::Lock lock(m_monitor);
         m_held.clear();
         m_holding = false;
-        m_released = false;
     }
 
 private:
     mutable IceUtil::Monitor<IceUtil::Mutex> m_monitor;
     std::string m_held;
     bool m_holding = false;
-    bool m_released = false;
+    unsigned long long m_releases = 0;
 };
 typedef IceUtil::Handle<ScriptedUpdater> ScriptedUpdaterPtr;
 
