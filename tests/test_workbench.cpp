@@ -25,7 +25,6 @@
 #include <QtTest>
 
 #include "ADUpdateThread.h"
-#include "Dispatch.h"
 #include "ExportAreaDialog.h"
 #include "ExportBatchDialog.h"
 #include "ExportSegDialog.h"
