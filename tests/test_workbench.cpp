@@ -794,10 +794,13 @@ void TestWorkbench::exportThatCannotWriteSaysSo_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("firstFile");
-    QTest::addRow("all") << "pushButton_33" << "out_3条.txt";
+    QTest::addRow("all") << "pushButton_33"
+                         << "out_3条.txt";
     // These two change their list when they succeed: a failure must leave it as it was.
-    QTest::addRow("carrier") << "pushButton_31" << "out_移动号码_3条.txt";
-    QTest::addRow("repeat count") << "pushButton_29" << "out-重复1次_1条.txt";
+    QTest::addRow("carrier") << "pushButton_31"
+                             << "out_移动号码_3条.txt";
+    QTest::addRow("repeat count") << "pushButton_29"
+                                  << "out-重复1次_1条.txt";
 }
 
 void TestWorkbench::exportThatCannotWriteSaysSo()
