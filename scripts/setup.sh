@@ -22,6 +22,8 @@ packages=(
     # libraries
     qtbase5-dev libqt5sql5-sqlite libqt5webkit5-dev libzeroc-ice-dev zeroc-ice-compilers
     libhtmlcxx-dev libcurl4-openssl-dev
+    # signatures over what the upgrade server hands out
+    libsodium-dev
     # the segment data generator
     python3 python3-phonenumbers
     # running the windows: virtual X server, Chinese font, Qt's own texts in Chinese

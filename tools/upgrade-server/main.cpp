@@ -8,11 +8,15 @@
 #include <Ice/Ice.h>
 
 #include "FileUpdater.h"
+#include "Signer.h"
+#include "UpdateSignature.h"
 
 namespace {
 
 const char* const usage =
     "Usage: upgrade-server --folder DIR [--host HOST] [--port PORT] [--current-version VERSION]\n"
+    "                      [--signing-key FILE]\n"
+    "  or:  upgrade-server --make-key DIR\n"
     "Serve the files of DIR to Tessary's upgrade client (Ice identity UpgradeService).\n"
     "\n"
     "  --folder DIR               the files handed out: AD.dll (announcements, GBK, one a\n"
@@ -23,6 +27,11 @@ const char* const usage =
     "  --current-version VERSION  the version a client must have to need no update; a\n"
     "                             client that sends an older one is told IsUpdate=yes\n"
     "                             (default: none, never an update)\n"
+    "  --signing-key FILE         sign every file handed out with the secret key FILE\n"
+    "                             (made by --make-key); without it nothing is signed\n"
+    "  --make-key DIR             write a new key pair, DIR/upgrade.key (secret, mode\n"
+    "                             0600) and DIR/upgrade.pub (the public key to pin in\n"
+    "                             Tessary, one base64 line), and exit\n"
     "  -h, --help                 display this help and exit\n"
     "\n"
     "It prints \"listening on HOST:PORT\" once ready and stops on SIGINT or SIGTERM.\n";
@@ -49,6 +58,8 @@ int main(int argc, char* argv[])
     std::string host = "127.0.0.1";
     std::string port = "12610";
     std::string currentVersion;
+    std::string signingKey;
+    std::string makeKey;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -64,11 +75,32 @@ int main(int argc, char* argv[])
             target = &port;
         else if (arg == "--current-version")
             target = &currentVersion;
+        else if (arg == "--signing-key")
+            target = &signingKey;
+        else if (arg == "--make-key")
+            target = &makeKey;
         else
             return usageError("unrecognized argument '" + arg + "'");
         if (i + 1 >= argc)
             return usageError("option '" + arg + "' requires an argument");
         *target = argv[++i];
+    }
+    if (!makeKey.empty()) {
+        std::string failure;
+        if (!UpdateSignature::makeKeyPair(makeKey, failure)) {
+            std::cerr << "upgrade-server: " << failure << "\n";
+            return 1;
+        }
+        std::cout << "wrote " << makeKey << "/upgrade.key and " << makeKey << "/upgrade.pub\n";
+        return 0;
+    }
+    std::string secretKey;
+    if (!signingKey.empty()) {
+        std::string failure;
+        if (!UpdateSignature::readSecretKey(signingKey, secretKey, failure)) {
+            std::cerr << "upgrade-server: " << failure << "\n";
+            return 1;
+        }
     }
     if (folder.empty())
         return usageError("missing --folder DIR");
@@ -89,8 +121,10 @@ int main(int argc, char* argv[])
         signals.setCallback(onSignal);
         Ice::ObjectAdapterPtr adapter = serving->createObjectAdapterWithEndpoints(
             "UpgradeAdapter", "tcp -h " + host + " -p " + port);
-        adapter->add(new FileUpdater(folder, currentVersion),
-                     Ice::stringToIdentity("UpgradeService"));
+        UpgradeServer::UpdaterPtr updater = new FileUpdater(folder, currentVersion);
+        if (!secretKey.empty())
+            updater = new Signer(updater, secretKey, currentVersion);
+        adapter->add(updater, Ice::stringToIdentity("UpgradeService"));
         adapter->activate();
         for (const Ice::EndpointPtr& endpoint : adapter->getEndpoints()) {
             Ice::IPEndpointInfoPtr info = Ice::IPEndpointInfoPtr::dynamicCast(endpoint->getInfo());
