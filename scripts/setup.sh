@@ -20,7 +20,7 @@ packages=(
     # compiler, build tools, package tool (cpack's DEB generator runs dpkg-shlibdeps and file)
     g++ cmake ninja-build pkg-config dpkg-dev file
     # libraries
-    qtbase5-dev libqt5sql5-sqlite libqt5webkit5-dev libzeroc-ice-dev zeroc-ice-compilers
+    qtbase5-dev libqt5sql5-sqlite libsqlite3-dev libqt5webkit5-dev libzeroc-ice-dev zeroc-ice-compilers
     libhtmlcxx-dev libcurl4-openssl-dev
     # signatures over what the upgrade server hands out
     libsodium-dev

@@ -8,17 +8,35 @@
 // region outline "sms.dat", both beside the program. The database is only ever read: it is
 // opened read-only and never created, so a missing file stays missing (and is downloaded at the
 // next start) instead of becoming an empty database that counts as present.
+//
+// The file may come from the network, so it is checked before any query runs: its size, its
+// header, a schema of plain tables and indexes only (a view, trigger, virtual table or an index
+// over expressions could run code of the file's choosing), SQLite's quick check; and every
+// statement on a connection opened here is cut off after a bounded number of steps.
 namespace SegmentDatabase {
+
+// Larger files are refused unread (the real database is about 24 MB).
+constexpr qint64 maxFileSize = 256 * 1024 * 1024;
+// The virtual machine steps one statement may take before SQLite interrupts it: about three times
+// what reading every row of a database at the size cap needs.
+constexpr int maxStatementSteps = 250 * 1000 * 1000;
+// And the time one statement may take, for steps that are slow one by one.
+constexpr int maxStatementMillis = 30 * 1000;
+
+// True when path is a segment database we accept; otherwise false with a one-line reason.
+// Uses a connection of its own, so any thread may call it.
+bool verifyFile(const QString& path, QString* reason = nullptr);
 
 // The application's folder + "/sms.db" and + "/sms.dat".
 QString databasePath();
 QString outlinePath();
 
 // Opens path as the SQLite connection named connection (path itself when empty), replacing an
-// earlier connection of that name. False, with the connection removed, when the file is missing,
-// unreadable or not a database. A connection is used only by the thread that opened it.
+// earlier connection of that name. False, with the connection removed and the reason in reason,
+// when the file is missing, unreadable, not a database or fails the checks of verifyFile. A
+// connection is used only by the thread that opened it.
 bool open(const QString& path, const QString& userName, const QString& password,
-          const QString& connection = QString());
+          const QString& connection = QString(), QString* reason = nullptr);
 
 // Closes the connection and removes it from Qt's registry.
 void close(const QString& connection);
