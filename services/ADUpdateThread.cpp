@@ -12,6 +12,8 @@
 #include "InstallPaths.h"
 #include "UpgradeClient.h"
 
+using Orvane::Utility::Log;
+
 namespace {
 
 std::string gbk(const QString& text)
@@ -130,15 +132,25 @@ void ADUpdateThread::startRuntime()
         if (stopped())
             communicator->destroy();
         properties->load(InstallPaths::inWorkingDir(QStringLiteral("config")).toStdString());
-        m_logFile = properties->getPropertyWithDefault("Velto.Log.File", "Velto.log");
+        // A bare file name in the working directory: a path in "config" could aim the log at
+        // any file the user may write.
+        const std::string configured =
+            properties->getPropertyWithDefault("Velto.Log.File", Log::defaultFileName);
+        const bool bare = Log::isBareFileName(configured);
+        m_logFile = bare ? configured : Log::defaultFileName;
         m_host = properties->getPropertyWithDefault("Velto.Upgrade.IP", "127.0.0.1");
         m_port = properties->getPropertyWithDefault("Velto.Upgrade.Port", "12610");
-        m_log = new Orvane::Utility::Log(m_logFile, 3);
+        m_publicKey = properties->getProperty("Velto.Upgrade.PublicKey");
+        m_log = new Log(m_logFile, 3);
+        if (!bare)
+            logEntry("1ERROR", gbk(QStringLiteral("Velto.Log.File 不是单纯的文件名,日志改写到 ")) +
+                                   Log::defaultFileName + ": [" + Log::outside(configured) + "]");
     } catch (...) {
         // Host and port stay empty: the defaults only fill in keys a loaded file lacks.
         m_host.clear();
         m_port.clear();
-        m_log = new Orvane::Utility::Log("Velto.log", 5);
+        m_publicKey.clear();
+        m_log = new Log(Log::defaultFileName, 5);
         logEntry("1ERROR", gbk(QStringLiteral("无法打开配置文件:FILE[Velto.config]")));
     }
 }
@@ -150,7 +162,7 @@ void ADUpdateThread::setLogLevel()
         m_log->setLevel(
             communicator->getProperties()->getPropertyAsIntWithDefault("Velto.LogLevel", 5));
     } catch (const Ice::Exception& e) {
-        logEntry("1ERROR", std::string("setLevelLog: Exception[") + e.what() + "]");
+        logEntry("1ERROR", std::string("setLevelLog: Exception[") + Log::outside(e.what()) + "]");
     }
 }
 
@@ -165,9 +177,10 @@ void ADUpdateThread::makeProxy()
                                   ->ice_timeout(m_connectTimeoutMs)
                                   ->ice_invocationTimeout(m_invocationTimeoutMs);
         m_updater = UpgradeServer::UpdaterPrx::uncheckedCast(base);
-        logEntry("1TRACE", gbk(QStringLiteral("连接升级服务器:")) + m_proxyString);
+        logEntry("1TRACE", gbk(QStringLiteral("连接升级服务器:")) + Log::outside(m_proxyString));
     } catch (...) {
-        logEntry("1ERROR", gbk(QStringLiteral("连接升级服务器出错:")) + m_proxyString);
+        logEntry("1ERROR",
+                 gbk(QStringLiteral("连接升级服务器出错:")) + Log::outside(m_proxyString));
     }
 }
 
@@ -205,6 +218,7 @@ void ADUpdateThread::run()
 QStringList ADUpdateThread::contactServer()
 {
     UpgradeClient client(m_updater, m_log, m_appDir);
+    client.pinPublicKey(m_publicKey);
     const QStringList announcements = client.readAnnouncements();
     // Installed, the database may also come with the program.
     const bool haveDatabase = QFileInfo::exists(client.segmentDatabasePath()) ||

@@ -80,5 +80,6 @@ private:
     std::string m_host;
     std::string m_port;
     std::string m_logFile;
+    std::string m_publicKey; // Velto.Upgrade.PublicKey as configured
     std::string m_proxyString;
 };

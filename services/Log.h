@@ -32,6 +32,16 @@ public:
     // Whether level lets an entry of category through.
     static bool passes(const std::string& category, int level);
 
+    // The default file name, in the working directory.
+    static const char* const defaultFileName;
+    // Whether a configured log file name is a bare name: not empty, no folder part, not "." or
+    // "..", no control characters. Anything else could aim the log at any file.
+    static bool isBareFileName(const std::string& name);
+    // Text from outside (a server's reply, an exception it caused, a configured value) made fit
+    // for a log line: at most cap bytes of it (a GBK pair is never split; a cut says how long the
+    // whole was), control characters and backslashes escaped ("\x1b", "\\").
+    static std::string outside(const std::string& text, size_t cap = 200);
+
 private:
     std::string m_fileName;
     std::string m_prefix;
