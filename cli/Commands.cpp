@@ -275,6 +275,16 @@ QString databasePath(const CommandLine& args)
                                 : SegmentDatabase::databasePath();
 }
 
+// A segment database refused or failing: one line, the file and why.
+int databaseError(const QString& database, const QString& reason)
+{
+    return ioError(database.toLocal8Bit().toStdString() + ": " +
+                   (reason.isEmpty() ? QStringLiteral("cannot read the segment database") : reason)
+                       .simplified()
+                       .toLocal8Bit()
+                       .toStdString());
+}
+
 int exportFiles(const CommandLine& args)
 {
     const std::vector<std::string>& operands = args.operands();
@@ -300,14 +310,14 @@ int exportFiles(const CommandLine& args)
     QHash<QString, QString> areas;
     if (kind == "province" || kind == "city") {
         const QString database = databasePath(args);
-        if (!SegmentDatabase::open(database, QString(), QString()))
-            return ioError(database.toLocal8Bit().toStdString() +
-                           ": cannot open the segment database");
+        QString reason;
+        if (!SegmentDatabase::open(database, QString(), QString(), QString(), &reason))
+            return databaseError(database, reason);
         bool ok = false;
-        areas = SegmentDatabase::areas(database, kind == "province", &ok);
+        areas = SegmentDatabase::areas(database, kind == "province", &ok, &reason);
         SegmentDatabase::close(database);
         if (!ok)
-            return ioError(database.toLocal8Bit().toStdString() + ": no segment table");
+            return databaseError(database, reason);
     }
 
     NumberList list;
@@ -343,15 +353,16 @@ int segments(const CommandLine& args)
     if (!args.operands().empty())
         return usageError("unexpected operand '" + args.operands().front() + "'", "segments");
     const QString database = databasePath(args);
-    if (!SegmentDatabase::open(database, QString(), QString()))
-        return ioError(database.toLocal8Bit().toStdString() + ": cannot open the segment database");
+    QString reason;
+    if (!SegmentDatabase::open(database, QString(), QString(), QString(), &reason))
+        return databaseError(database, reason);
     bool ok = false;
     const QStringList found =
         SegmentDatabase::segments(database, QString::fromLocal8Bit(args.value("province").c_str()),
-                                  QString::fromLocal8Bit(args.value("city").c_str()), &ok);
+                                  QString::fromLocal8Bit(args.value("city").c_str()), &ok, &reason);
     SegmentDatabase::close(database);
     if (!ok)
-        return ioError(database.toLocal8Bit().toStdString() + ": no segment table");
+        return databaseError(database, reason);
     const QStringList segmentsOfPlan = ImportOps::segmentsOfPlan(found, planOf(args));
     const NumberList list =
         args.has("expand") ? ImportOps::expandSegments(segmentsOfPlan) : NumberList(segmentsOfPlan);

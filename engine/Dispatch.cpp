@@ -37,14 +37,21 @@ void exportByArea(const WorkRequest& r, const NumberList& working, Outcome& out)
     // A connection of this thread's own: the segment dialog may hold the path's name.
     const QString connection =
         r.database + QStringLiteral("#worker-%1").arg(quintptr(QThread::currentThreadId()));
-    if (r.database.isEmpty() ||
-        !SegmentDatabase::open(r.database, QString(), QString(), connection)) {
+    // A file refused by the checks, or a query stopped by its bound, exports nothing.
+    QString reason = QStringLiteral("no database named");
+    bool ok = !r.database.isEmpty() &&
+              SegmentDatabase::open(r.database, QString(), QString(), connection, &reason);
+    QHash<QString, QString> areas;
+    if (ok) {
+        // Every segment's area read once, not one query per number.
+        areas = SegmentDatabase::areas(connection, r.byProvince, &ok, &reason);
+        SegmentDatabase::close(connection);
+    }
+    if (!ok) {
+        qWarning("%s: %s", qPrintable(r.database), qPrintable(reason));
         out.error = Dispatch::databaseFailedText();
         return;
     }
-    // Every segment's area read once, not one query per number.
-    const QHash<QString, QString> areas = SegmentDatabase::areas(connection, r.byProvince);
-    SegmentDatabase::close(connection);
     ExportOps::exportByArea(working, r.path, areas, out.written);
 }
 

@@ -174,6 +174,26 @@ void exportSP(NumberList& list, const QString& path, Written& written, Plan plan
     list = list.withCodes(std::move(rest));
 }
 
+namespace {
+
+// An area name comes from the segment database and becomes part of a file name: one that could
+// reach another folder, name the folder itself, carry control characters or run past a sane
+// length goes to "其他" instead.
+QString areaFileName(const QString& name, const QString& other)
+{
+    constexpr int maxAreaName = 64;
+    if (name.isEmpty() || name.size() > maxAreaName || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
+        return other;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return other;
+    }
+    return name;
+}
+
+} // namespace
+
 void exportByArea(const NumberList& list, const QString& path, const QHash<QString, QString>& areas,
                   Written& written)
 {
@@ -196,7 +216,7 @@ void exportByArea(const NumberList& list, const QString& path, const QHash<QStri
         auto it = nameIndex.find(name);
         if (it == nameIndex.end()) {
             it = nameIndex.insert(name, names.size());
-            names.append(name);
+            names.append(areaFileName(name, other));
         }
         return it.value();
     };
@@ -221,7 +241,8 @@ void exportByArea(const NumberList& list, const QString& path, const QHash<QStri
             groups.addPlain(code, quint64(area + 1),
                             [&] { return area < 0 ? other : names.at(area); });
         } else {
-            groups.addNamed(code, areas.value(list.sideText(code).left(7), other));
+            groups.addNamed(code,
+                            areaFileName(areas.value(list.sideText(code).left(7), other), other));
         }
     }
     FileBatch files;

@@ -135,6 +135,9 @@ bool bound(QSqlDatabase& db, QString* reason)
 
 QString failure(const QSqlQuery& query)
 {
+    // SQLITE_INTERRUPT: the progress handler stopped it.
+    if (query.lastError().nativeErrorCode() == QLatin1String("9"))
+        return QStringLiteral("query stopped: over its step or time budget");
     const QString text = query.lastError().databaseText();
     return text.isEmpty() ? QStringLiteral("query failed") : text.simplified();
 }
@@ -261,6 +264,16 @@ bool quickCheck(QSqlDatabase& db, QString* reason)
     return true;
 }
 
+// A query fails when it did not run or stopped between rows (the budget ran out, the file broke).
+void report(const QSqlQuery& query, bool ran, bool* ok, QString* reason)
+{
+    const bool whole = ran && !query.lastError().isValid();
+    if (ok)
+        *ok = whole;
+    if (!whole && reason)
+        *reason = failure(query);
+}
+
 } // namespace
 
 bool verifyFile(const QString& path, QString* reason)
@@ -329,36 +342,35 @@ void close(const QString& connection)
     QSqlDatabase::removeDatabase(connection);
 }
 
-QStringList segmentsOfCity(const QString& connection, const QString& city, bool* ok)
+QStringList segmentsOfCity(const QString& connection, const QString& city, bool* ok,
+                           QString* reason)
 {
     QStringList out;
     QSqlQuery query(QSqlDatabase::database(connection, false));
     query.prepare(QStringLiteral("select num from smssegment where city=:city"));
     query.bindValue(QStringLiteral(":city"), city);
     const bool ran = query.exec();
-    if (ok)
-        *ok = ran;
     while (ran && query.next())
         out.append(throughGbk(query.value(0).toString()));
+    report(query, ran, ok, reason);
     return out;
 }
 
-QHash<QString, QString> areas(const QString& connection, bool province, bool* ok)
+QHash<QString, QString> areas(const QString& connection, bool province, bool* ok, QString* reason)
 {
     QHash<QString, QString> out;
     QSqlQuery query(QSqlDatabase::database(connection, false));
     query.setForwardOnly(true);
     const bool ran = query.exec(province ? QStringLiteral("select num, province from smssegment")
                                          : QStringLiteral("select num, city from smssegment"));
-    if (ok)
-        *ok = ran;
     while (ran && query.next())
         out.insert(query.value(0).toString(), throughGbk(query.value(1).toString()));
+    report(query, ran, ok, reason);
     return out;
 }
 
 QStringList segments(const QString& connection, const QString& province, const QString& city,
-                     bool* ok)
+                     bool* ok, QString* reason)
 {
     QStringList out;
     QSqlQuery query(QSqlDatabase::database(connection, false));
@@ -369,10 +381,9 @@ QStringList segments(const QString& connection, const QString& province, const Q
     query.bindValue(QStringLiteral(":province"), province);
     query.bindValue(QStringLiteral(":city"), city);
     const bool ran = query.exec();
-    if (ok)
-        *ok = ran;
     while (ran && query.next())
         out.append(query.value(0).toString());
+    report(query, ran, ok, reason);
     return out;
 }
 

@@ -43,15 +43,18 @@ void close(const QString& connection);
 
 // "select num from smssegment where city=:city", in row order. Every value passes through GBK
 // and back, so a character GBK lacks arrives as "?". ok is false when the query fails.
-QStringList segmentsOfCity(const QString& connection, const QString& city, bool* ok = nullptr);
+// ok is false when the query fails, with why in reason (for all the queries below).
+QStringList segmentsOfCity(const QString& connection, const QString& city, bool* ok = nullptr,
+                           QString* reason = nullptr);
 
 // The province (or city) of every segment, read in one pass in row order, so for a segment with
 // several rows the last row wins, as a query per number would give. ok is false when the query
 // fails.
-QHash<QString, QString> areas(const QString& connection, bool province, bool* ok = nullptr);
+QHash<QString, QString> areas(const QString& connection, bool province, bool* ok = nullptr,
+                              QString* reason = nullptr);
 
 // Segments in ascending order, narrowed to a province and/or a city when they are not empty.
 QStringList segments(const QString& connection, const QString& province, const QString& city,
-                     bool* ok = nullptr);
+                     bool* ok = nullptr, QString* reason = nullptr);
 
 } // namespace SegmentDatabase

@@ -12,6 +12,7 @@
 #include "Dispatch.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
+#include "HostileSegmentDb.h"
 #include "ImportOps.h"
 #include "NumberLists.h"
 
@@ -110,6 +111,8 @@ private slots:
     void exportsSameFilesAsWorkbench_data();
     void exportsSameFilesAsWorkbench();
     void segmentsOfACity();
+    void hostileDatabaseRefused_data();
+    void hostileDatabaseRefused();
     void installedLayout();
     void oddInputs_data();
     void oddInputs();
@@ -574,6 +577,48 @@ void TestCli::segmentsOfACity()
     QCOMPARE(missing.exitCode, 1);
     QVERIFY(missing.err.contains("none.db"));
     QVERIFY(!QFile::exists(path("none.db")));
+}
+
+void TestCli::hostileDatabaseRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("command");
+    for (const QString& kind : HostileSegmentDb::hostileKinds()) {
+        for (const char* command : {"segments", "export province", "export city"})
+            QTest::newRow(qPrintable(kind + " / " + command)) << kind << QString(command);
+    }
+}
+
+// Whichever database --database names, a refused one ends the command at once: status 1, one
+// line naming the file and why, nothing written (the recursive view would run without end).
+void TestCli::hostileDatabaseRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString database = dir.filePath("sms.db");
+    const QString error = HostileSegmentDb::make(kind, database);
+    if (error.contains("no such module"))
+        QSKIP(qPrintable(error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString numbers = dir.filePath("numbers.txt");
+    QVERIFY(FileHelpers::writeWholeFile(numbers, "13800138000\r\n13900000001\r\n"));
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    QStringList args = command.split(' ');
+    args << "--database" << database;
+    if (command == "segments")
+        args << "--city"
+             << "c1";
+    else
+        args << "--to" << dir.filePath("out/area") << numbers;
+
+    const Run run = cli(args);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.startsWith("tessary-cli: " + database.toLocal8Bit() + ": "), run.err);
+    QVERIFY(QDir(dir.filePath("out")).isEmpty());
 }
 
 void TestCli::installedLayout()

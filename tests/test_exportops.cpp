@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include "ExportOps.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
+#include "HostileSegmentDb.h"
 #include "NumberLists.h"
 #include "SegmentDatabase.h"
 
@@ -87,6 +89,10 @@ private slots:
     void prefix();
     void areaMatchesQueryPerNumber();
     void areaWithoutDatabase();
+    void areaHostileDatabase_data();
+    void areaHostileDatabase();
+    void areaFileNames_data();
+    void areaFileNames();
     void writeFailureIsReported();
     void writeBackOnlyWhenTheListChanges_data();
     void writeBackOnlyWhenTheListChanges();
@@ -273,6 +279,117 @@ void TestExportOps::areaWithoutDatabase()
     QFile::remove(db);
     QCOMPARE(errors, QStringList{"数据库连接失败！"});
     QVERIFY(takeFiles().isEmpty());
+}
+
+void TestExportOps::areaHostileDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : HostileSegmentDb::hostileKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// A database refused by the checks stops export by area with the window's message, no files,
+// and ends (the recursive view would otherwise run without end).
+void TestExportOps::areaHostileDatabase()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString db = dir.filePath("sms.db");
+    const QString error = HostileSegmentDb::make(kind, db);
+    if (error.contains("no such module"))
+        QSKIP(qPrintable(error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    NumberLists lists;
+    NumberList working{"13800138000", "13900000001"};
+    QStringList errors;
+    Dispatch::run(Request{{"FunName", "ExportByArea"},
+                          {"Path", dir.filePath("out/area")},
+                          {"bProvince", "false"},
+                          {"Database", db},
+                          {"reflash", "2"}},
+                  working, &lists, {}, nullptr, [&](const QString& e) { errors << e; });
+    QCOMPARE(errors, QStringList{"数据库连接失败！"});
+    QVERIFY(QDir(dir.filePath("out")).isEmpty());
+
+    // The same request on a good file exports.
+    QVERIFY(HostileSegmentDb::makeGood(dir.filePath("good.db")));
+    errors.clear();
+    Dispatch::run(Request{{"FunName", "ExportByArea"},
+                          {"Path", dir.filePath("out/area")},
+                          {"bProvince", "false"},
+                          {"Database", dir.filePath("good.db")},
+                          {"reflash", "2"}},
+                  working, &lists, {}, nullptr, [&](const QString& e) { errors << e; });
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files),
+             (QStringList{"area-北京_1条.txt", "area-广州_1条.txt"}));
+}
+
+void TestExportOps::areaFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file"); // the area part of the file name written
+    const QString other = QStringLiteral("其他");
+    QTest::newRow("plain") << "广东"
+                           << "广东";
+    QTest::newRow("climbs out") << "a/../../escaped" << other;
+    QTest::newRow("the issue's city") << "x/../../../../tmp/escaped" << other;
+    QTest::newRow("slash") << "a/b" << other;
+    QTest::newRow("leading slash") << "/tmp" << other;
+    QTest::newRow("backslash") << "a\\..\\b" << other;
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << other;
+    QTest::newRow("newline") << "a\nb" << other;
+    QTest::newRow("tab") << "a\tb" << other;
+    QTest::newRow("escape") << "a\x1b[31m" << other;
+    QTest::newRow("DEL") << "a\x7f" << other;
+    QTest::newRow("C1 control") << QStringLiteral("a") + QChar(0x85) << other;
+    QTest::newRow("dot") << "." << other;
+    QTest::newRow("dot dot") << ".." << other;
+    QTest::newRow("empty") << "" << other;
+    QTest::newRow("64 characters") << QString(64, QChar(0x4e2d)) << QString(64, QChar(0x4e2d));
+    QTest::newRow("65 characters") << QString(65, 'a') << other;
+    QTest::newRow("three dots are a name") << "..."
+                                           << "...";
+    QTest::newRow("dots inside") << "a..b"
+                                 << "a..b";
+}
+
+// Names from the database become file names only when they name a file in the chosen folder;
+// anything else joins the numbers without a row in "其他", in one file.
+void TestExportOps::areaFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Folders a climbing name would need, so a regression writes (inside this folder) instead
+    // of failing for want of them.
+    const QString out = dir.filePath("a/b/out");
+    QVERIFY(QDir().mkpath(out + "/x-a"));
+    QVERIFY(QDir().mkpath(out + "/x-x"));
+    const QHash<QString, QString> areas{{"1380013", name}};
+    ExportOps::Written written;
+    ExportOps::exportByArea(NumberList{"13800138000", "13900000001"}, out + "/x", areas, written);
+    QVERIFY(written.failed.isEmpty());
+    QStringList expected;
+    if (file == QStringLiteral("其他"))
+        expected << "x-其他_2条.txt";
+    else
+        expected << "x-" + file + "_1条.txt"
+                 << "x-其他_1条.txt";
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), expected);
+    QCOMPARE(written.files.size(), expected.size());
+    // Nothing anywhere else under the temporary folder.
+    QDirIterator all(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int count = 0;
+    while (all.hasNext()) {
+        all.next();
+        ++count;
+    }
+    QCOMPARE(count, expected.size());
 }
 
 void TestExportOps::writeFailureIsReported()
