@@ -369,6 +369,12 @@ int importSegments(TimedApplication& app, Tessary& window)
                     dialog->selectNums(tree->index(c, 0, province));
             }
         }
+        // The city's segments are read off the GUI thread.
+        while (dialog->lookupPending()) {
+            QEventLoop arrived;
+            QObject::connect(dialog, &ImportNum::lookupFinished, &arrived, &QEventLoop::quit);
+            arrived.exec();
+        }
         // The first 500 cells: fifteen rows a column.
         QItemSelection selection;
         for (int i = 0; i < segments; ++i) {

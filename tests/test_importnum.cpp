@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "Gbk.h"
+#include "HostileSegmentDb.h"
 #include "ImportNum.h"
 #include "MessageBox.h"
 #include "TreeModel.h"
@@ -133,10 +134,18 @@ private slots:
     void closing();
     void missingDatabase();
     void connectionLifetime();
+    void hostileDatabase_data();
+    void hostileDatabase();
+    void lookupOffTheClick();
+    void staleLookupDropped();
+    void fileTurnedHostile();
 
 private:
     // Sets up the dialog over the fixtures and returns the index of a city or province.
     QModelIndex region(ImportNum& dialog, const QString& province, const QString& city = {});
+    // A click on index, waiting for the segments it asks for to arrive.
+    static void pick(ImportNum& dialog, const QModelIndex& index);
+    static void waitForLookup(ImportNum& dialog);
 
     QTemporaryDir m_dir;
     QString m_database;
@@ -263,6 +272,21 @@ QModelIndex TestImportNum::region(ImportNum& dialog, const QString& province, co
     return QModelIndex();
 }
 
+void TestImportNum::waitForLookup(ImportNum& dialog)
+{
+    // Generous: the point is that the lookup ends, not how fast.
+    while (dialog.lookupPending()) {
+        QSignalSpy finished(&dialog, &ImportNum::lookupFinished);
+        QVERIFY(finished.wait(60000));
+    }
+}
+
+void TestImportNum::pick(ImportNum& dialog, const QModelIndex& index)
+{
+    dialog.selectNums(index);
+    waitForLookup(dialog);
+}
+
 void TestImportNum::looks_data()
 {
     QTest::addColumn<QString>("name");
@@ -353,11 +377,11 @@ void TestImportNum::provinceThenCity()
     QCOMPARE(dump(*dialog.treeView->model()), QStringLiteral("浙江(杭州,宁波,温州),北京(北京市)"));
     QVERIFY(dialog.radioButton->isChecked());
 
-    dialog.selectNums(region(dialog, "浙江"));
+    pick(dialog, region(dialog, "浙江"));
     QVERIFY(!dialog.tableView->model());
     QCOMPARE(dialog.label_3->text(), QStringLiteral("总计：[0]个号码段,[0]个号码"));
 
-    dialog.selectNums(region(dialog, "浙江", "杭州"));
+    pick(dialog, region(dialog, "浙江", "杭州"));
     const QAbstractItemModel* table = dialog.tableView->model();
     QVERIFY(table);
     QCOMPARE(shown(dialog.tableView), allOfHangzhou);
@@ -374,11 +398,11 @@ void TestImportNum::provinceThenCity()
     QCOMPARE(dialog.tableView->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     // A province after a city leaves the table alone.
-    dialog.selectNums(region(dialog, "浙江"));
+    pick(dialog, region(dialog, "浙江"));
     QCOMPARE(dialog.tableView->model(), table);
     QCOMPARE(dialog.label_3->text(), countLine("共计", 16));
 
-    dialog.selectNums(region(dialog, "浙江", "宁波"));
+    pick(dialog, region(dialog, "浙江", "宁波"));
     QCOMPARE(shown(dialog.tableView), (QStringList{"1580000", "1581000"}));
     QCOMPARE(dialog.label_3->text(), countLine("共计", 2));
 }
@@ -422,7 +446,7 @@ void TestImportNum::narrowing()
 
     ImportNum dialog(nullptr, m_database, m_outline);
     dialog.show();
-    dialog.selectNums(region(dialog, "浙江", "杭州"));
+    pick(dialog, region(dialog, "浙江", "杭州"));
     dialog.findChild<QRadioButton*>(radio)->click();
     for (auto [edit, text] : {std::pair{dialog.lineEdit, start}, {dialog.lineEdit_2, end}}) {
         if (text == "-")
@@ -446,7 +470,7 @@ void TestImportNum::choicesBeforeCityWait()
     QVERIFY(!dialog.tableView->model());
     QCOMPARE(dialog.label_3->text(), QStringLiteral("总计：[0]个号码段,[0]个号码"));
 
-    dialog.selectNums(region(dialog, "浙江", "杭州"));
+    pick(dialog, region(dialog, "浙江", "杭州"));
     QCOMPARE(shown(dialog.tableView),
              (QStringList{"1391999", "1392000", "1450000", "1470000", "1535000", "1800000",
                           "1820000", "1830000", "1860000", "1870000", "1890000", "1899999"}));
@@ -455,8 +479,8 @@ void TestImportNum::choicesBeforeCityWait()
 void TestImportNum::cityWithoutSegments()
 {
     ImportNum dialog(nullptr, m_database, m_outline);
-    dialog.selectNums(region(dialog, "浙江", "杭州"));
-    dialog.selectNums(region(dialog, "浙江", "温州"));
+    pick(dialog, region(dialog, "浙江", "杭州"));
+    pick(dialog, region(dialog, "浙江", "温州"));
     QVERIFY(dialog.tableView->model());
     QCOMPARE(dialog.tableView->model()->rowCount(), 0);
     QCOMPARE(dialog.label_3->text(), countLine("共计", 0));
@@ -467,7 +491,7 @@ void TestImportNum::failedQueryKeepsTable()
     const QString path = m_dir.filePath("failing.db");
     QVERIFY(writeDatabase(path));
     ImportNum dialog(nullptr, path, m_outline);
-    dialog.selectNums(region(dialog, "浙江", "宁波"));
+    pick(dialog, region(dialog, "浙江", "宁波"));
     const QAbstractItemModel* table = dialog.tableView->model();
     QCOMPARE(shown(dialog.tableView), (QStringList{"1580000", "1581000"}));
 
@@ -480,7 +504,7 @@ void TestImportNum::failedQueryKeepsTable()
     }
     QSqlDatabase::removeDatabase("saboteur");
 
-    dialog.selectNums(region(dialog, "浙江", "杭州"));
+    pick(dialog, region(dialog, "浙江", "杭州"));
     QCOMPARE(dialog.tableView->model(), table);
     QCOMPARE(shown(dialog.tableView), (QStringList{"1580000", "1581000"}));
     QCOMPARE(dialog.label_3->text(), countLine("共计", 2));
@@ -497,6 +521,7 @@ void TestImportNum::treeClick()
     const QRect cell = dialog.treeView->visualRect(city);
     QVERIFY(cell.isValid());
     QTest::mouseClick(dialog.treeView->viewport(), Qt::LeftButton, {}, cell.center());
+    waitForLookup(dialog);
     QCOMPARE(shown(dialog.tableView), (QStringList{"1580000", "1581000"}));
 }
 
@@ -504,7 +529,7 @@ void TestImportNum::selection()
 {
     ImportNum dialog(nullptr, m_database, m_outline);
     dialog.show();
-    dialog.selectNums(region(dialog, "浙江", "杭州"));
+    pick(dialog, region(dialog, "浙江", "杭州"));
     dialog.radioButton_2->click();
     // Eight segments in fifteen rows: rows 8 to 14 are empty.
     const QAbstractItemModel* table = dialog.tableView->model();
@@ -526,7 +551,7 @@ void TestImportNum::rebuildForgetsSelection()
 {
     ImportNum dialog(nullptr, m_database, m_outline);
     dialog.show();
-    dialog.selectNums(region(dialog, "浙江", "杭州"));
+    pick(dialog, region(dialog, "浙江", "杭州"));
     dialog.tableView->selectAll();
     QCOMPARE(dialog.label_4->text(), countLine("选中", 16));
 
@@ -536,7 +561,7 @@ void TestImportNum::rebuildForgetsSelection()
                                                QItemSelectionModel::Select);
     QCOMPARE(dialog.label_4->text(), countLine("选中", 1));
 
-    dialog.selectNums(region(dialog, "浙江", "宁波"));
+    pick(dialog, region(dialog, "浙江", "宁波"));
     QCOMPARE(dialog.label_4->text(), countLine("选中", 0));
     QTest::mouseClick(dialog.pushButton, Qt::LeftButton);
     QStringList segments{"stale"};
@@ -560,7 +585,7 @@ void TestImportNum::closing()
 
     ImportNum dialog(nullptr, m_database, m_outline);
     dialog.show();
-    dialog.selectNums(region(dialog, "浙江", "杭州"));
+    pick(dialog, region(dialog, "浙江", "杭州"));
     if (how != "ok")
         dialog.tableView->selectAll();
     if (how == "ok")
@@ -608,6 +633,88 @@ void TestImportNum::connectionLifetime()
         QVERIFY(QSqlDatabase::database(m_database, false).isOpen());
     }
     QVERIFY(!QSqlDatabase::contains(m_database));
+}
+
+void TestImportNum::hostileDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : HostileSegmentDb::hostileKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// A refused file is treated as a failed connection: the message, no tree, no connection left.
+void TestImportNum::hostileDatabase()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("sms.db");
+    const QString error = HostileSegmentDb::make(kind, path);
+    if (error.contains("no such module"))
+        QSKIP(qPrintable(error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const int boxes = MessageBox::count();
+    MessageBox::setNextAnswer(QMessageBox::Cancel);
+    ImportNum dialog(nullptr, path, m_outline);
+    QCOMPARE(MessageBox::count(), boxes + 1);
+    QCOMPARE(MessageBox::lastTitle(), QStringLiteral("Tessary"));
+    QCOMPARE(MessageBox::lastText(), QStringLiteral("数据库连接失败，\n请重新安装Tessary。"));
+    QVERIFY(!dialog.treeView->model());
+    QVERIFY(!QSqlDatabase::contains(path));
+}
+
+// The click only asks: the segments arrive later, through the event loop, so the window keeps
+// answering while the database is read.
+void TestImportNum::lookupOffTheClick()
+{
+    ImportNum dialog(nullptr, m_database, m_outline);
+    QSignalSpy finished(&dialog, &ImportNum::lookupFinished);
+    dialog.selectNums(region(dialog, "浙江", "宁波"));
+    QVERIFY(dialog.lookupPending());
+    QVERIFY(!dialog.tableView->model());
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!dialog.lookupPending());
+    QCOMPARE(shown(dialog.tableView), (QStringList{"1580000", "1581000"}));
+    // A choice for the city shown narrows what was read, at once.
+    dialog.radioButton_5->click();
+    dialog.lineEdit_2->setText("1580999");
+    QVERIFY(!dialog.lookupPending());
+    QCOMPARE(shown(dialog.tableView), QStringList{"1580000"});
+    QCOMPARE(finished.count(), 1);
+}
+
+// Clicks faster than the lookups: only the last city's segments are shown.
+void TestImportNum::staleLookupDropped()
+{
+    ImportNum dialog(nullptr, m_database, m_outline);
+    QSignalSpy finished(&dialog, &ImportNum::lookupFinished);
+    dialog.selectNums(region(dialog, "浙江", "杭州"));
+    dialog.selectNums(region(dialog, "浙江", "宁波"));
+    waitForLookup(dialog);
+    // Let the dropped lookup finish too, whatever the order.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(shown(dialog.tableView), (QStringList{"1580000", "1581000"}));
+    QCOMPARE(dialog.label_3->text(), countLine("共计", 2));
+    QCOMPARE(finished.count(), 1);
+}
+
+// Each lookup checks the file again: one replaced by a hostile file after the dialog opened is
+// refused, the lookup ends and the table stays as it was.
+void TestImportNum::fileTurnedHostile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("sms.db");
+    QVERIFY(writeDatabase(path));
+    ImportNum dialog(nullptr, path, m_outline);
+    pick(dialog, region(dialog, "浙江", "宁波"));
+    const QAbstractItemModel* table = dialog.tableView->model();
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(HostileSegmentDb::make("recursive-view", path), QString());
+    pick(dialog, region(dialog, "浙江", "杭州"));
+    QCOMPARE(dialog.tableView->model(), table);
+    QCOMPARE(shown(dialog.tableView), (QStringList{"1580000", "1581000"}));
 }
 
 QTEST_MAIN(TestImportNum)

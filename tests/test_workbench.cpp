@@ -722,6 +722,9 @@ void TestWorkbench::segmentsOfACityThenExportByArea()
         QAbstractItemModel* tree = dialog->treeView->model();
         const QModelIndex guangdong = tree->index(1, 0);
         dialog->selectNums(tree->index(1, 0, guangdong));
+        // The city's segments are read off the GUI thread.
+        while (dialog->lookupPending())
+            QVERIFY(QSignalSpy(dialog, &ImportNum::lookupFinished).wait(60000));
         dialog->tableView->selectAll();
         dialog->onClicked();
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -10,7 +11,9 @@
 #include <QRadioButton>
 #include <QRegExp>
 #include <QTableView>
+#include <QThread>
 #include <QTreeView>
+#include <QtConcurrent>
 
 #include "FormWidgets.h"
 #include "ImportOps.h"
@@ -123,16 +126,74 @@ void ImportNum::selectNums(const QModelIndex& index)
     if (!index.isValid() || index.model()->hasChildren(index.siblingAtColumn(0)))
         return;
     m_currentCity = index;
-    m_citySegments.clear();
-
-    bool ok = false;
-    const QStringList found =
-        SegmentDatabase::segmentsOfCity(m_databasePath, index.data().toString(), &ok);
-    // A failed query keeps the table as it was.
-    if (!ok)
+    const QString city = index.data().toString();
+    // A new carrier or range for the city shown narrows what was read; its lookup under way
+    // narrows by the choice in force when it arrives.
+    if (m_haveSegments && city == m_segmentsCity) {
+        showNarrowed();
         return;
-    m_citySegments = ImportOps::segmentsOfPlan(found, m_plan);
+    }
+    if (m_pendingSerial != 0 && city == m_pendingCity)
+        return;
+    startLookup(city);
+}
 
+ImportNum::Lookup ImportNum::lookUp(const QString& databasePath, const QString& city,
+                                    quint64 serial)
+{
+    Lookup lookup;
+    lookup.serial = serial;
+    lookup.city = city;
+    // A connection of this pool thread's own, checked like every open and bounded per statement.
+    const QString connection =
+        databasePath + QStringLiteral("#city-lookup-%1").arg(quintptr(QThread::currentThreadId()));
+    if (SegmentDatabase::open(databasePath, QString(), QString(), connection, &lookup.reason)) {
+        lookup.segments =
+            SegmentDatabase::segmentsOfCity(connection, city, &lookup.ok, &lookup.reason);
+        SegmentDatabase::close(connection);
+    }
+    return lookup;
+}
+
+void ImportNum::startLookup(const QString& city)
+{
+    m_haveSegments = false;
+    m_citySegments.clear();
+    m_segmentsCity.clear();
+    m_pendingCity = city;
+    m_pendingSerial = ++m_lastSerial;
+    auto* watcher = new QFutureWatcher<Lookup>(this);
+    connect(watcher, &QFutureWatcher<Lookup>::finished, this, [this, watcher] {
+        const Lookup lookup = watcher->result();
+        watcher->deleteLater();
+        onLookedUp(lookup);
+    });
+    watcher->setFuture(
+        QtConcurrent::run(&ImportNum::lookUp, m_databasePath, city, m_pendingSerial));
+}
+
+void ImportNum::onLookedUp(const Lookup& lookup)
+{
+    // A later click asked for another city (or the same again): this answer is not wanted.
+    if (lookup.serial != m_pendingSerial)
+        return;
+    m_pendingSerial = 0;
+    m_pendingCity.clear();
+    // A failed query keeps the table as it was.
+    if (!lookup.ok) {
+        qWarning("%s: %s", qPrintable(m_databasePath), qPrintable(lookup.reason));
+        emit lookupFinished();
+        return;
+    }
+    m_citySegments = ImportOps::segmentsOfPlan(lookup.segments, m_plan);
+    m_segmentsCity = lookup.city;
+    m_haveSegments = true;
+    showNarrowed();
+    emit lookupFinished();
+}
+
+void ImportNum::showNarrowed()
+{
     QStringList kept = narrowed();
     std::sort(kept.begin(), kept.end());
     showSegments(kept);

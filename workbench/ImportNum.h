@@ -19,6 +19,8 @@ class TreeModel;
 
 // Lets the user pick whole number segments: a city from the region tree lists its segments
 // from the segment database, narrowed to a carrier or a range; OK hands back those selected.
+// A city's segments are read on a pool thread with a connection of its own, so the dialog
+// answers while the database is read; the table changes when they arrive.
 class ImportNum : public OptionDialog
 {
     Q_OBJECT
@@ -33,6 +35,9 @@ public:
 
     // Replaces segments with the chosen ones and returns cancelled.
     bool getSegments(QStringList& segments) const;
+
+    // True while the segments of the current city are being read.
+    bool lookupPending() const { return m_pendingSerial != 0; }
 
     QTreeView* treeView;
     QRadioButton* radioButton;   // all
@@ -59,7 +64,24 @@ public slots:
     void onClicked();
     void onCancel();
 
+signals:
+    // A city's segments were read (or could not be) and the table shows the outcome.
+    void lookupFinished();
+
 private:
+    struct Lookup
+    {
+        quint64 serial = 0;
+        QString city;
+        QStringList segments;
+        bool ok = false;
+        QString reason;
+    };
+    static Lookup lookUp(const QString& databasePath, const QString& city, quint64 serial);
+    void startLookup(const QString& city);
+    void onLookedUp(const Lookup& lookup);
+    void showNarrowed();
+
     QStringList narrowed() const;
     void showSegments(const QStringList& segments);
     void setSelectionLine(int count);
@@ -70,7 +92,14 @@ private:
     // The plan set when the dialog opened: which segments it offers.
     Plan m_plan;
     bool m_connected = false;
+    // The segments of m_segmentsCity as read; m_pendingSerial names the one lookup whose result
+    // is still wanted (0: none), so a result for a city no longer current is dropped.
     QStringList m_citySegments;
+    QString m_segmentsCity;
+    bool m_haveSegments = false;
+    QString m_pendingCity;
+    quint64 m_pendingSerial = 0;
+    quint64 m_lastSerial = 0;
     QModelIndex m_currentCity;
     QModelIndexList m_selection;
     QString m_rangeStart;
