@@ -44,10 +44,12 @@ struct StatementBudget
                budget->clock.hasExpired(maxStatementMillis);
     }
 
-    static int onTrace(unsigned event, void* context, void*, void* x)
+    static int onTrace(unsigned event, void* context, void* p, void* x)
     {
         auto* budget = static_cast<StatementBudget*>(context);
         if (event == SQLITE_TRACE_CLOSE) {
+            // Nothing may call into the budget once it is gone.
+            sqlite3_progress_handler(static_cast<sqlite3*>(p), 0, nullptr, nullptr);
             delete budget;
         } else if (event == SQLITE_TRACE_STMT) {
             // A trigger's sub-program reports itself as a comment; it belongs to the statement
@@ -133,6 +135,13 @@ bool bound(QSqlDatabase& db, QString* reason)
     return true;
 }
 
+// A name from the file as a quoted SQL identifier.
+QString quoted(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
 QString failure(const QSqlQuery& query)
 {
     // SQLITE_INTERRUPT: the progress handler stopped it.
@@ -146,7 +155,7 @@ QString failure(const QSqlQuery& query)
 bool checkTable(QSqlDatabase& db, const QString& table, QString* reason)
 {
     QSqlQuery columns(db);
-    if (!columns.exec(QStringLiteral("PRAGMA table_xinfo(\"%1\")").arg(table))) {
+    if (!columns.exec(QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoted(table)))) {
         *reason = failure(columns);
         return false;
     }
@@ -174,7 +183,7 @@ bool checkTable(QSqlDatabase& db, const QString& table, QString* reason)
 bool checkIndex(QSqlDatabase& db, const QString& table, const QString& index, QString* reason)
 {
     QSqlQuery list(db);
-    if (!list.exec(QStringLiteral("PRAGMA index_list(\"%1\")").arg(table))) {
+    if (!list.exec(QStringLiteral("PRAGMA index_list(%1)").arg(quoted(table)))) {
         *reason = failure(list);
         return false;
     }
@@ -185,7 +194,7 @@ bool checkIndex(QSqlDatabase& db, const QString& table, const QString& index, QS
         }
     }
     QSqlQuery keys(db);
-    if (!keys.exec(QStringLiteral("PRAGMA index_xinfo(\"%1\")").arg(index))) {
+    if (!keys.exec(QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoted(index)))) {
         *reason = failure(keys);
         return false;
     }

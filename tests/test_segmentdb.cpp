@@ -91,6 +91,8 @@ private slots:
         QTest::newRow("unique and composite index")
             << QStringList{"CREATE UNIQUE INDEX smssegment_all ON smssegment (num, city, province)",
                            "CREATE INDEX smssegment_pc ON smssegment (province, city)"};
+        QTest::newRow("quote in an index name")
+            << QStringList{"CREATE INDEX \"odd\"\"name\" ON smssegment (province)"};
         QTest::newRow("primary key table")
             << QStringList{"CREATE TABLE smsinfo (key TEXT PRIMARY KEY, value TEXT)"};
     }
