@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "PrintableName.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,6 +25,12 @@ bool numericParts(const std::string& version, std::vector<unsigned long>& parts)
         parts.push_back(std::strtoul(part.c_str(), nullptr, 10));
     }
     return !parts.empty();
+}
+
+// Dispatch threads print at the same time: one write per line keeps the lines whole.
+void printLine(const std::string& line)
+{
+    std::cout << line + "\n" << std::flush;
 }
 
 } // namespace
@@ -63,21 +71,24 @@ fs::path FileUpdater::resolve(const std::string& fileName) const
     return path;
 }
 
-bool FileUpdater::readBytes(const fs::path& path, std::string& content)
+void FileUpdater::setLimits(std::shared_ptr<FileCache> cache, const ReplyBudgetPtr& budget)
 {
-    std::error_code error;
-    if (path.empty() || !fs::is_regular_file(path, error))
+    m_cache = std::move(cache);
+    m_budget = budget;
+}
+
+bool FileUpdater::readBytes(const fs::path& path, std::string& content) const
+{
+    const std::shared_ptr<const std::string> bytes = m_cache->bytes(path);
+    if (!bytes)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    content = *bytes;
+    return true;
 }
 
 bool FileUpdater::readFile(const std::string& fileName, const UpgradeServer::StringMap& params,
                            std::string& content, UpgradeServer::StringMap& result,
-                           const Ice::Current&)
+                           const Ice::Current& current)
 {
     content.clear();
     result.clear();
@@ -88,13 +99,20 @@ bool FileUpdater::readFile(const std::string& fileName, const UpgradeServer::Str
         // The folder's own Update.xml when it has one; otherwise a short description.
         if (!readBytes(resolve(fileName), content))
             content = "<Update><Version>" + m_currentVersion + "</Version></Update>";
-        std::cout << "readFile Update.xml: IsUpdate " << result["IsUpdate"] << std::endl;
+        printLine("readFile Update.xml: IsUpdate " + result["IsUpdate"]);
         return true;
     }
-    const bool found = readBytes(resolve(fileName), content);
-    std::cout << "readFile " << fileName << ": "
-              << (found ? std::to_string(content.size()) + " bytes" : std::string("refused"))
-              << std::endl;
+    const std::shared_ptr<const std::string> bytes = m_cache->bytes(resolve(fileName));
+    // Waits while replies that clients have not taken yet fill the budget.
+    const bool found = bytes && (!m_budget || m_budget->reserve(current, bytes->size()));
+    if (found)
+        content = *bytes;
+    else if (bytes)
+        result["Error"] = "busy, try again later";
+    printLine("readFile " + printableName(fileName) + ": " +
+              (found   ? std::to_string(content.size()) + " bytes"
+               : bytes ? "busy"
+                       : "refused"));
     return found;
 }
 
@@ -104,6 +122,6 @@ bool FileUpdater::writeFile(const std::string& fileName, const UpgradeServer::St
 {
     result.clear();
     result["Error"] = "this server does not accept files";
-    std::cout << "writeFile " << fileName << ": refused" << std::endl;
+    printLine("writeFile " + printableName(fileName) + ": refused");
     return false;
 }

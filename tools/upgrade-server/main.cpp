@@ -1,13 +1,21 @@
 // upgrade-server: serves a folder to Tessary's upgrade client over Ice.
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <Ice/Ice.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
+#include "FileCache.h"
 #include "FileUpdater.h"
+#include "ReplyBudget.h"
 #include "Signer.h"
 #include "UpdateSignature.h"
 
@@ -32,6 +40,13 @@ const char* const usage =
     "  --make-key DIR             write a new key pair, DIR/upgrade.key (secret, mode\n"
     "                             0600) and DIR/upgrade.pub (the public key to pin in\n"
     "                             Tessary, one base64 line), and exit\n"
+    "  --max-file-size BYTES      refuse files larger than BYTES (default 268435456)\n"
+    "  --reply-budget BYTES       bytes of replies clients have not taken yet that the\n"
+    "                             server holds at most; further large replies wait (twice\n"
+    "                             the idle time-out at most, then are refused) (default\n"
+    "                             268435456)\n"
+    "  --idle-timeout SECONDS     close a connection that sends nothing, or takes nothing\n"
+    "                             of its reply, for SECONDS (default 10)\n"
     "  -h, --help                 display this help and exit\n"
     "\n"
     "It prints \"listening on HOST:PORT\" once ready and stops on SIGINT or SIGTERM.\n";
@@ -42,6 +57,16 @@ void onSignal(int)
 {
     if (serving)
         serving->shutdown();
+}
+
+// A whole decimal number above zero.
+bool positive(const std::string& text, std::uint64_t& value)
+{
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::stoull(text);
+    return value > 0;
 }
 
 int usageError(const std::string& message)
@@ -58,6 +83,9 @@ int main(int argc, char* argv[])
     std::string host = "127.0.0.1";
     std::string port = "12610";
     std::string currentVersion;
+    std::string maxFileSize = std::to_string(FileCache::defaultMaxFileSize);
+    std::string replyBudget = std::to_string(ReplyBudget::defaultLimit);
+    std::string idleTimeout = "10";
     std::string signingKey;
     std::string makeKey;
     for (int i = 1; i < argc; ++i) {
@@ -75,6 +103,12 @@ int main(int argc, char* argv[])
             target = &port;
         else if (arg == "--current-version")
             target = &currentVersion;
+        else if (arg == "--max-file-size")
+            target = &maxFileSize;
+        else if (arg == "--reply-budget")
+            target = &replyBudget;
+        else if (arg == "--idle-timeout")
+            target = &idleTimeout;
         else if (arg == "--signing-key")
             target = &signingKey;
         else if (arg == "--make-key")
@@ -104,6 +138,15 @@ int main(int argc, char* argv[])
     }
     if (folder.empty())
         return usageError("missing --folder DIR");
+    std::uint64_t fileCap = 0;
+    std::uint64_t budgetBytes = 0;
+    std::uint64_t idleSeconds = 0;
+    if (!positive(maxFileSize, fileCap))
+        return usageError("invalid --max-file-size '" + maxFileSize + "'");
+    if (!positive(replyBudget, budgetBytes))
+        return usageError("invalid --reply-budget '" + replyBudget + "'");
+    if (!positive(idleTimeout, idleSeconds) || idleSeconds > 86400)
+        return usageError("invalid --idle-timeout '" + idleTimeout + "'");
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         std::cerr << "upgrade-server: " << folder << ": not a folder\n";
@@ -115,13 +158,33 @@ int main(int argc, char* argv[])
     try {
         Ice::InitializationData init;
         init.properties = Ice::createProperties();
-        // The segment database travels in one message.
-        init.properties->setProperty("Ice.MessageSizeMax", "102400");
+        // Requests are a name and a small map; the replies' size is the clients' setting.
+        init.properties->setProperty("Ice.MessageSizeMax", "64");
+        // Idle connections go; heartbeats would keep a silent client's connection busy.
+        init.properties->setProperty("Ice.ACM.Server.Timeout", std::to_string(idleSeconds));
+        init.properties->setProperty("Ice.ACM.Server.Close", "1");
+        init.properties->setProperty("Ice.ACM.Server.Heartbeat", "0");
+        // Replies waiting for room in the budget each hold a thread; the others go on.
+        init.properties->setProperty("Ice.ThreadPool.Server.Size", "4");
+        init.properties->setProperty("Ice.ThreadPool.Server.SizeMax", "400");
+#ifdef __GLIBC__
+        // Replies' buffers go back to the system when sent: glibc would otherwise raise its
+        // mmap threshold after the first large free and keep the next ones in a growing heap.
+        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
+        const ReplyBudgetPtr budget =
+            new ReplyBudget(budgetBytes, std::chrono::seconds(2 * idleSeconds));
+        init.observer = budget;
         serving = Ice::initialize(init);
         signals.setCallback(onSignal);
         Ice::ObjectAdapterPtr adapter = serving->createObjectAdapterWithEndpoints(
-            "UpgradeAdapter", "tcp -h " + host + " -p " + port);
+            "UpgradeAdapter",
+            // -t: a write that makes no progress this long (a client that stopped reading its
+            // reply) closes the connection, and its reply's bytes with it.
+            "tcp -h " + host + " -p " + port + " -t " + std::to_string(idleSeconds * 1000));
         UpgradeServer::UpdaterPtr updater = new FileUpdater(folder, currentVersion);
+        IceUtil::Handle<FileUpdater>::dynamicCast(updater)->setLimits(
+            std::make_shared<FileCache>(fileCap), budget);
         if (!secretKey.empty())
             updater = new Signer(updater, secretKey, currentVersion);
         adapter->add(updater, Ice::stringToIdentity("UpgradeService"));
