@@ -13,8 +13,8 @@
 // Bounds the reply bytes Ice holds for clients that have not taken them yet. Ice marshals
 // every reply into its connection's own buffer and keeps it until the client has read it all,
 // so clients that ask for a large file and never read would each pin a copy. Installed as the
-// communicator's observer, it books each reply to its connection and frees it as the
-// connection reports the bytes sent, or when the connection closes. A reply waits while the
+// communicator's observer, it books each reply to its connection and frees it once the
+// connection reports all of it sent, or when the connection closes. A reply waits while the
 // booked bytes would exceed the limit, or while its own connection still holds an earlier
 // reply, and is refused when that lasts longer than the wait.
 class ReplyBudget : public Ice::Instrumentation::CommunicatorObserver
