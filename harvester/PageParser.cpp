@@ -45,6 +45,25 @@ QStringList anchorHrefs(const QString& pageText)
     return hrefs;
 }
 
+bool isHttp(const QUrl& address)
+{
+    const QString scheme = address.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// A port as compared: the explicit one, else the scheme's default.
+int effectivePort(int explicitPort, bool https)
+{
+    return explicitPort != -1 ? explicitPort : (https ? 443 : 80);
+}
+
+// "127.0.0.1" or "[::1]": an address has no subdomains.
+bool isIpAddress(const QString& host)
+{
+    return host.startsWith(QLatin1Char('[')) ||
+           QRegExp(QStringLiteral("^[0-9.]+$")).exactMatch(host);
+}
+
 bool hasAcceptedScheme(const QString& address, const Site& site)
 {
     return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
@@ -68,7 +87,27 @@ QString normalizedStart(const QString& typed)
 Site siteOf(const QString& startAddress)
 {
     const QUrl url(normalizedStart(startAddress));
-    return {url.host(), url.scheme() == QLatin1String("https")};
+    Site site;
+    site.host = url.host(QUrl::FullyEncoded).toLower();
+    site.port = url.port();
+    site.https = url.scheme() == QLatin1String("https");
+    return site;
+}
+
+bool onSite(const QUrl& address, const Site& site)
+{
+    if (site.host.isEmpty() || !address.isValid() || !isHttp(address))
+        return false;
+    const QString host = address.host(QUrl::FullyEncoded).toLower();
+    const bool sameHost = host == site.host || (site.subdomains && !isIpAddress(site.host) &&
+                                                host.endsWith(QLatin1Char('.') + site.host));
+    if (!sameHost)
+        return false;
+    // "http://h/" and "https://h/" are one site; "h:8080" and "h" are not.
+    if (address.port() == -1 && site.port == -1)
+        return true;
+    return effectivePort(address.port(), address.scheme() == QLatin1String("https")) ==
+           effectivePort(site.port, site.https);
 }
 
 QString crawlKey(const QUrl& address)
@@ -87,14 +126,14 @@ QStringList parseLinks(const QString& pageAddress, const QString& pageText, cons
 {
     const QUrl base(pageAddress);
     const QRegExp skipped(skippedLink);
-    const QRegExp onSite(site.host);
     QStringList links;
     QSet<QString> seen;
     for (const QString& href : anchorHrefs(pageText)) {
         // An empty href is a link to the page itself and stays one.
-        const QString link = crawlKey(base.resolved(QUrl(href.trimmed())));
+        const QUrl resolved = base.resolved(QUrl(href.trimmed()));
+        const QString link = crawlKey(resolved);
         if (!hasAcceptedScheme(link, site) || skipped.indexIn(link) != -1 ||
-            onSite.indexIn(link) == -1 || seen.contains(link))
+            !onSite(resolved, site) || seen.contains(link))
             continue;
         seen.insert(link);
         links << link;

@@ -30,6 +30,9 @@ CurlEasy::CurlEasy(const QString& url, const std::atomic<bool>* abort)
     // libcurl keeps a copy of the address.
     set(CURLOPT_URL, Gbk::encode(url).constData());
     set(CURLOPT_FOLLOWLOCATION, 1L);
+    // Pages name any address; only web addresses are fetched, never files, ftp or the like.
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, &checkAbort);
     set(CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
@@ -46,4 +49,34 @@ CurlEasy::~CurlEasy()
 CURLcode CurlEasy::perform()
 {
     return m_curl ? curl_easy_perform(m_curl) : CURLE_FAILED_INIT;
+}
+
+void CurlEasy::setUserAgent(const char* program, const char* comment)
+{
+    QByteArray agent = QByteArray(program) + '/' + version();
+    if (comment)
+        agent += QByteArray(" ") + comment;
+    // libcurl keeps a copy.
+    set(CURLOPT_USERAGENT, agent.constData());
+}
+
+long CurlEasy::responseCode() const
+{
+    long code = 0;
+    if (m_curl)
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+QByteArray CurlEasy::redirectUrl() const
+{
+    char* location = nullptr;
+    if (m_curl)
+        curl_easy_getinfo(m_curl, CURLINFO_REDIRECT_URL, &location);
+    return location ? QByteArray(location) : QByteArray();
+}
+
+const char* CurlEasy::version()
+{
+    return TESSARY_VERSION;
 }

@@ -4,11 +4,13 @@
 
 #include <curl/curl.h>
 
+#include <QByteArray>
 #include <QString>
 
 // One libcurl transfer as both programs make it: libcurl set up once per process, the address
-// handed over in GBK, redirects followed, no signals (transfers run on worker threads), and an
-// abort flag looked at while connecting and transferring. Each caller adds its own body handling
+// handed over in GBK, redirects followed, http and https only (also for redirects), no signals
+// (transfers run on worker threads), and an abort flag looked at while connecting and
+// transferring. Each caller adds its own body handling
 // and time-outs. The handle is cleaned up with the object.
 class CurlEasy
 {
@@ -27,8 +29,20 @@ public:
             curl_easy_setopt(m_curl, option, value);
     }
 
+    // Names the program in the requests' User-Agent: "<program>/<version>", then comment
+    // when given ("Kestrawl/1.0 (+harvester)").
+    void setUserAgent(const char* program, const char* comment = nullptr);
+
     // Runs the transfer; CURLE_FAILED_INIT when libcurl gave no handle.
     CURLcode perform();
+
+    // After perform(): the status of the last response (0 when none came), and the absolute
+    // address its Location header points to (empty when it is no redirect), as libcurl gives it.
+    long responseCode() const;
+    QByteArray redirectUrl() const;
+
+    // The programs' version, as the build names it.
+    static const char* version();
 
 private:
     CURL* m_curl = nullptr;

@@ -22,6 +22,7 @@ bool ping(const QString& url, int timeoutMilliseconds, const std::atomic<bool>* 
     CurlEasy transfer(url, abort);
     // libcurl reads 0 as "no limit"; a ping must always give up.
     const long timeout = std::max(timeoutMilliseconds, 1);
+    transfer.setUserAgent("Tessary");
     transfer.set(CURLOPT_WRITEFUNCTION, &discardBody);
     transfer.set(CURLOPT_WRITEDATA, nullptr);
     transfer.set(CURLOPT_TIMEOUT_MS, timeout);

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -77,12 +78,28 @@ public:
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path));
     }
+    quint16 port() const { return m_port; }
     QStringList requests() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_requests;
     }
     int requestCount(const QString& line) const { return requests().count(line); }
+    // Every connection, also one that never sent an HTTP request (an ftp client waits for the
+    // server to speak first).
+    int connections() const { return m_connections; }
+    // The User-Agent header of each request, in order.
+    QStringList userAgents() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_userAgents;
+    }
+    // path answers "302 Found" with this Location.
+    void redirect(const QByteArray& path, const QByteArray& location)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_redirects[path] = location;
+    }
     // Set once the stalling response has sent its headers.
     bool stalling() const { return m_stalling; }
 
@@ -96,6 +113,7 @@ private:
             const int client = accept(m_fd, nullptr, nullptr);
             if (client < 0)
                 continue;
+            ++m_connections;
             answer(client);
             close(client);
         }
@@ -112,13 +130,24 @@ private:
             request.append(buffer, static_cast<int>(n));
         }
         const QByteArray line = request.left(request.indexOf("\r\n"));
+        const QByteArray path = line.split(' ').value(1);
+        QByteArray location;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.append(QString::fromLatin1(line));
+            for (const QByteArray& header : request.split('\n'))
+                if (header.toLower().startsWith("user-agent:"))
+                    m_userAgents.append(QString::fromLatin1(header.mid(11).trimmed()));
+            const auto to = m_redirects.find(path);
+            if (to != m_redirects.end())
+                location = to->second;
         }
-        const QByteArray path = line.split(' ').value(1);
 
-        if (path == "/page") {
+        if (!location.isEmpty()) {
+            const QByteArray body("moved");
+            sendAll(client,
+                    headers("302 Found", body.size(), "Location: " + location + "\r\n") + body);
+        } else if (path == "/page") {
             // The first character's two bytes travel in separate writes, apart in time, so the
             // client sees them in separate chunks.
             const int split = gbkPage.indexOf('\xD6') + 1;
@@ -158,8 +187,11 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_stalling{false};
+    std::atomic<int> m_connections{0};
     mutable std::mutex m_mutex;
     QStringList m_requests;
+    QStringList m_userAgents;
+    std::map<QByteArray, QByteArray> m_redirects;
 };
 
 QString requestLine(const char* path)
@@ -185,6 +217,15 @@ private slots:
     void shortBodyNotStored();
     void stopDuringStalledTransfer();
     void addUrlAfterStopDropped();
+    void redirectOffSiteNotRequested_data();
+    void redirectOffSiteNotRequested();
+    void redirectOffSiteNotStored();
+    void redirectsOnSiteFollowed();
+    void redirectLoopOnSiteEnds();
+    void otherSchemesRefused_data();
+    void otherSchemesRefused();
+    void userAgentNamesKestrawl_data();
+    void userAgentNamesKestrawl();
 
 private:
     // The stored pages, read through a store of the test's own.
@@ -327,6 +368,163 @@ void TestGetWeb::addUrlAfterStopDropped()
     m_fetcher->getThreadControl().join();
     QVERIFY(server.requests().isEmpty());
     QVERIFY(storedPages().isEmpty());
+}
+
+namespace {
+
+// %A and %B in a fixture address: the ports of the site's server and of the other one.
+QByteArray withPorts(QString address, const LoopbackServer& site, const LoopbackServer& other)
+{
+    return address.replace(QLatin1String("%A"), QString::number(site.port()))
+        .replace(QLatin1String("%B"), QString::number(other.port()))
+        .toLatin1();
+}
+
+} // namespace
+
+void TestGetWeb::redirectOffSiteNotRequested_data()
+{
+    QTest::addColumn<QString>("location");
+    // localhost is the same machine but another host; the other server answers any of these.
+    QTest::addRow("other host") << "http://localhost:%B/n9";
+    QTest::addRow("scheme-relative other host") << "//localhost:%B/n9";
+    QTest::addRow("userinfo naming the site") << "http://127.0.0.1:%A@localhost:%B/n9";
+    QTest::addRow("site host in the query") << "http://localhost:%B/n9?127.0.0.1:%A";
+    QTest::addRow("same host, other port") << "http://127.0.0.1:%B/n9";
+}
+
+void TestGetWeb::redirectOffSiteNotRequested()
+{
+    QFETCH(QString, location);
+    LoopbackServer site;
+    LoopbackServer other;
+    QVERIFY(site.listening() && other.listening());
+    site.redirect("/away", withPorts(location, site, other));
+
+    const PageParser::Site held = PageParser::siteOf(site.url("/"));
+    QCOMPARE(GetWeb::downloadPage(site.url("/away"), held), QString());
+    QCOMPARE(site.requestCount(requestLine("/away")), 1);
+    QCOMPARE(other.connections(), 0);
+
+    // Not held to a site, the fetch follows it: the other server is there to be reached.
+    QVERIFY(GetWeb::downloadPage(site.url("/away")).startsWith(QLatin1String("the page at /n9")));
+    QCOMPARE(other.connections(), 1);
+}
+
+void TestGetWeb::redirectOffSiteNotStored()
+{
+    LoopbackServer site;
+    LoopbackServer other;
+    QVERIFY(site.listening() && other.listening());
+    site.redirect("/away", withPorts("http://localhost:%B/n9", site, other));
+    m_fetcher = new GetWeb(m_storePath);
+    m_fetcher->setSite(PageParser::siteOf(site.url("/")));
+    m_fetcher->addUrl(site.url("/away"));
+    m_fetcher->addUrl(site.url("/n1"));
+    m_fetcher->start();
+
+    // The queue runs in order: once /n1 is stored, /away has been dealt with.
+    QTRY_VERIFY_WITH_TIMEOUT(storedPages().contains(site.url("/n1")), 10000);
+    QCOMPARE(storedPages().keys(), QStringList({site.url("/n1")}));
+    QCOMPARE(other.connections(), 0);
+}
+
+void TestGetWeb::redirectsOnSiteFollowed()
+{
+    LoopbackServer site;
+    QVERIFY(site.listening());
+    site.redirect("/hop", "/hop2");
+    site.redirect("/hop2", site.url("/n5").toLatin1());
+    const PageParser::Site held = PageParser::siteOf(site.url("/"));
+    QCOMPARE(GetWeb::downloadPage(site.url("/hop"), held), QStringLiteral("the page at /n5"));
+    QCOMPARE(site.requests(),
+             QStringList({requestLine("/hop"), requestLine("/hop2"), requestLine("/n5")}));
+
+    // Stored under the address handed over.
+    m_fetcher = new GetWeb(m_storePath);
+    m_fetcher->setSite(held);
+    m_fetcher->addUrl(site.url("/hop"));
+    m_fetcher->start();
+    QTRY_VERIFY_WITH_TIMEOUT(!storedPages().isEmpty(), 10000);
+    QCOMPARE(storedPages().value(site.url("/hop")), QStringLiteral("the page at /n5"));
+    QCOMPARE(storedPages().size(), 1);
+}
+
+void TestGetWeb::redirectLoopOnSiteEnds()
+{
+    LoopbackServer site;
+    QVERIFY(site.listening());
+    const QString text = GetWeb::downloadPage(site.url("/loop"), PageParser::siteOf(site.url("/")));
+    QVERIFY(text.isEmpty());
+    QCOMPARE(site.requestCount(requestLine("/loop")), int(GetWeb::maxRedirects) + 1);
+}
+
+void TestGetWeb::otherSchemesRefused_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("redirected");
+    QTest::addColumn<QString>("address");
+    for (const bool held : {false, true}) {
+        for (const bool redirected : {false, true}) {
+            const char* how = redirected ? "redirect to" : "first request to";
+            const char* mode = held ? "held to the site" : "free";
+            QTest::addRow("%s ftp, %s", how, mode) << held << redirected << "ftp://127.0.0.1:%B/f";
+            QTest::addRow("%s file, %s", how, mode) << held << redirected << "file://%F";
+        }
+    }
+}
+
+void TestGetWeb::otherSchemesRefused()
+{
+    QFETCH(bool, held);
+    QFETCH(bool, redirected);
+    QFETCH(QString, address);
+    LoopbackServer site;
+    LoopbackServer other;
+    QVERIFY(site.listening() && other.listening());
+    const QString secret = m_dir->filePath(QStringLiteral("secret.txt"));
+    QFile file(secret);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a local file that no page may reach");
+    file.close();
+    const QByteArray target =
+        withPorts(QString(address).replace(QLatin1String("%F"), secret), site, other);
+
+    QString url = QString::fromLatin1(target);
+    if (redirected) {
+        site.redirect("/to", target);
+        url = site.url("/to");
+    }
+    const QString text = held ? GetWeb::downloadPage(url, PageParser::siteOf(site.url("/")))
+                              : GetWeb::downloadPage(url);
+    QVERIFY2(!text.contains(QLatin1String("local file")), qPrintable(text));
+    QCOMPARE(text, QString());
+    QCOMPARE(other.connections(), 0);
+    QCOMPARE(site.requests().size(), redirected ? 1 : 0);
+}
+
+void TestGetWeb::userAgentNamesKestrawl_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addRow("free") << false;
+    QTest::addRow("held to the site, through a redirect") << true;
+}
+
+void TestGetWeb::userAgentNamesKestrawl()
+{
+    QFETCH(bool, held);
+    LoopbackServer site;
+    QVERIFY(site.listening());
+    site.redirect("/hop", "/n1");
+    const QString text =
+        held ? GetWeb::downloadPage(site.url("/hop"), PageParser::siteOf(site.url("/")))
+             : GetWeb::downloadPage(site.url("/hop"));
+    QCOMPARE(text, QStringLiteral("the page at /n1"));
+    const QStringList agents = site.userAgents();
+    QCOMPARE(agents.size(), 2);
+    const QRegularExpression kestrawl(QStringLiteral("^Kestrawl/\\d+(\\.\\d+)*( .*)?$"));
+    for (const QString& agent : agents)
+        QVERIFY2(kestrawl.match(agent).hasMatch(), qPrintable(agent));
 }
 
 QTEST_GUILESS_MAIN(TestGetWeb)

@@ -13,6 +13,8 @@ private slots:
     void normalizedStart_data();
     void normalizedStart();
     void siteOf();
+    void onSite_data();
+    void onSite();
     void crawlKey();
     void findNumbers_data();
     void findNumbers();
@@ -70,12 +72,25 @@ void TestPageParse::parseLinks_data()
     QTest::addRow("anchor without href is no link")
         << start << at << "<a name=\"top\">t</a><a href=\"b.html\">b</a>"
         << QStringList{"http://www.site.cn/dir/b.html"};
-    // The host is a pattern searched anywhere in the address, so these stay.
-    QTest::addRow("other host containing the site host")
+    // Only the host itself is compared, never the address's text.
+    QTest::addRow("other hosts naming the site host")
         << start << at
         << page({"http://other.com/?from=www.site.cn", "http://wwwXsiteYcn.net/",
-                 "http://other.com/"})
-        << QStringList{"http://other.com/?from=www.site.cn", "http://wwwxsiteycn.net/"};
+                 "http://www.site.cn.evil.test/", "http://www.site.cn@evil.test/",
+                 "http://evil.test/www.site.cn/", "http://other.com/"})
+        << QStringList{};
+    QTest::addRow("host compared without case")
+        << start << at << page({"http://WWW.Site.CN/u.html", "http://user@www.site.cn/v.html"})
+        << QStringList{"http://www.site.cn/u.html", "http://user@www.site.cn/v.html"};
+    QTest::addRow("subdomains and parents are other hosts")
+        << start << at << page({"http://a.www.site.cn/", "http://site.cn/", "//www.site.cn/w"})
+        << QStringList{"http://www.site.cn/w"};
+    QTest::addRow("port of a host with a port")
+        << "http://127.0.0.1:8080/"
+        << "http://127.0.0.1:8080/a"
+        << page({"http://127.0.0.12:8080/", "http://127.0.0.1/", "http://127.0.0.1:808/",
+                 "http://127.0.0.1:80801/", "b", "http://127.0.0.1:8080/c"})
+        << QStringList{"http://127.0.0.1:8080/b", "http://127.0.0.1:8080/c"};
     QTest::addRow("GBK link text") << start << at << page({"/手机.html"})
                                    << QStringList{"http://www.site.cn/%E6%89%8B%E6%9C%BA.html"};
     QTest::addRow("https start") << "https://www.site.cn"
@@ -142,9 +157,70 @@ void TestPageParse::siteOf()
     PageParser::Site site = PageParser::siteOf("www.example.com");
     QCOMPARE(site.host, QString("www.example.com"));
     QVERIFY(!site.https);
+    QCOMPARE(site.port, -1);
+    QVERIFY(!site.subdomains);
     site = PageParser::siteOf("HTTPS://Example.COM:8443/a");
     QCOMPARE(site.host, QString("example.com"));
     QVERIFY(site.https);
+    QCOMPARE(site.port, 8443);
+}
+
+void TestPageParse::onSite_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("subdomains");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("expected");
+
+    const QString site = "www.example.com";
+    QTest::addRow("same host") << site << false << "http://www.example.com/a?b" << true;
+    QTest::addRow("upper case") << site << false << "HTTP://WWW.EXAMPLE.COM/" << true;
+    QTest::addRow("https of an http site") << site << false << "https://www.example.com/" << true;
+    QTest::addRow("http of an https site")
+        << "https://www.example.com" << false << "http://www.example.com/" << true;
+    QTest::addRow("look-alike suffix")
+        << site << false << "http://www.example.com.evil.test/" << false;
+    QTest::addRow("host in the query")
+        << site << false << "http://evil.test/?www.example.com" << false;
+    QTest::addRow("userinfo") << site << false << "http://www.example.com@evil.test/" << false;
+    QTest::addRow("userinfo with port")
+        << site << false << "http://www.example.com:80@evil.test/" << false;
+    QTest::addRow("dots are dots") << site << false << "http://wwwxexampleycom.test/" << false;
+    QTest::addRow("ip address prefix")
+        << "127.0.0.1:8080" << false << "http://127.0.0.12:8080/" << false;
+    QTest::addRow("ip address and port")
+        << "127.0.0.1:8080" << false << "http://127.0.0.1:8080/x" << true;
+    QTest::addRow("other port") << "127.0.0.1:8080" << false << "http://127.0.0.1:8081/" << false;
+    QTest::addRow("no port where the site has one")
+        << "127.0.0.1:8080" << false << "http://127.0.0.1/" << false;
+    QTest::addRow("port where the site has none")
+        << site << false << "http://www.example.com:8080/" << false;
+    QTest::addRow("default port written out")
+        << site << false << "http://www.example.com:80/" << true;
+    QTest::addRow("explicit port, other scheme")
+        << "http://h.cn:8080" << false << "https://h.cn:8080/" << true;
+    QTest::addRow("ftp") << site << false << "ftp://www.example.com/" << false;
+    QTest::addRow("file") << site << false << "file://www.example.com/etc/passwd" << false;
+    QTest::addRow("subdomain, off") << site << false << "http://a.www.example.com/" << false;
+    QTest::addRow("subdomain, on") << site << true << "http://a.b.www.example.com/" << true;
+    QTest::addRow("suffix without a dot, on")
+        << site << true << "http://awww.example.com/" << false;
+    QTest::addRow("parent, on") << site << true << "http://example.com/" << false;
+    QTest::addRow("look-alike, on") << site << true << "http://www.example.com.evil.test/" << false;
+    QTest::addRow("ip address has no subdomains")
+        << "1.2.3.4" << true << "http://5.1.2.3.4/" << false;
+    QTest::addRow("empty site") << "" << false << "http://www.example.com/" << false;
+}
+
+void TestPageParse::onSite()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, subdomains);
+    QFETCH(QString, address);
+    QFETCH(bool, expected);
+    PageParser::Site site = PageParser::siteOf(start);
+    site.subdomains = subdomains;
+    QCOMPARE(PageParser::onSite(QUrl(address), site), expected);
 }
 
 void TestPageParse::crawlKey()
