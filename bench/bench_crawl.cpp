@@ -6,23 +6,36 @@
 //   bench_crawl window N     the same through the harvester window (QT_QPA_PLATFORM=offscreen),
 //                            reporting the longest time the GUI thread did not answer
 //   bench_crawl serve N      only serve the site (for wget), printing its start address
+//   bench_crawl site URL S [LIST]
+//                            crawl a site served elsewhere from URL for S seconds: pages
+//                            examined, addresses asked for more than once, and any address
+//                            handed out, examined or stored that is not on URL's scheme, host
+//                            and port; LIST receives every address handed to a fetcher
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include "DownLoadHtml.h"
 #include "LoopbackSite.h"
@@ -41,15 +54,63 @@ QByteArray sitePage(int n, int pages)
     return body;
 }
 
+// What the site was asked for: each page's requests, and robots.txt's. Shared with the server's
+// threads, which may still answer a late request while the site goes away.
+struct Tally
+{
+    explicit Tally(int pages) : served(size_t(pages)) {}
+    std::vector<std::atomic<int>> served;
+    std::atomic<long> robots{0};
+};
+using TallyPtr = std::shared_ptr<Tally>;
+
+LoopbackSite::Page countedPage(const TallyPtr& tally, int pages)
+{
+    return [tally, pages](int n) {
+        ++tally->served[size_t(n)];
+        return sitePage(n, pages);
+    };
+}
+
+// The site has no robots.txt: its address answers 404, as on most small sites.
+LoopbackSite::Special noRobots(const TallyPtr& tally)
+{
+    return [tally](int client, const QByteArray& path, const std::atomic<bool>&) {
+        if (path != "/robots.txt")
+            return false;
+        ++tally->robots;
+        static const char reply[] = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n"
+                                    "Content-Length: 0\r\nConnection: close\r\n\r\n";
+        send(client, reply, sizeof reply - 1, MSG_NOSIGNAL);
+        return true;
+    };
+}
+
 // Four threads, so the server never paces the crawl.
 struct Site : LoopbackSite
 {
-    explicit Site(int pages)
-        : LoopbackSite(
-              pages, [pages](int n) { return sitePage(n, pages); }, 4)
+    explicit Site(int pages) : Site(std::make_shared<Tally>(pages), pages) {}
+    QString start() const { return address(0); }
+    long robotsRequests() const { return m_tally->robots.load(); }
+    long pageRequests() const { return requests() - robotsRequests(); }
+    // Pages asked for more than once, and pages never asked for.
+    long servedTwice() const
+    {
+        return long(std::count_if(m_tally->served.begin(), m_tally->served.end(),
+                                  [](const std::atomic<int>& n) { return n.load() > 1; }));
+    }
+    long neverServed() const
+    {
+        return long(std::count_if(m_tally->served.begin(), m_tally->served.end(),
+                                  [](const std::atomic<int>& n) { return n.load() == 0; }));
+    }
+
+private:
+    Site(const TallyPtr& tally, int pages)
+        : LoopbackSite(pages, countedPage(tally, pages), 4, noRobots(tally)), m_tally(tally)
     {
     }
-    QString start() const { return address(0); }
+    TallyPtr m_tally;
 };
 
 double peakMegabytes()
@@ -85,13 +146,17 @@ int crawl(QCoreApplication& app, int pages)
     // Five addresses handed out per cycle of at least 100 ms.
     const double bound = 50.0;
     std::printf("pages %d: examined %ld in %.1f s, %.1f pages/s (bound %.0f, %.0f%%), "
-                "requests %ld (%.2f per page), numbers %ld, peak %.1f MB\n",
+                "requests %ld (%.2f per page; pages asked for twice %ld, never %ld), "
+                "robots.txt %ld, numbers %ld, peak %.1f MB\n",
                 pages, examined, seconds, examined / seconds, bound,
-                100.0 * examined / seconds / bound, site.requests(),
-                double(site.requests()) / pages, numbers, peakMegabytes());
-    std::printf("RESULT pages=%d examined=%ld seconds=%.2f rate=%.1f requests=%ld peak_mb=%.1f\n",
-                pages, examined, seconds, examined / seconds, site.requests(), peakMegabytes());
-    return examined == pages ? 0 : 1;
+                100.0 * examined / seconds / bound, site.pageRequests(),
+                double(site.pageRequests()) / pages, site.servedTwice(), site.neverServed(),
+                site.robotsRequests(), numbers, peakMegabytes());
+    std::printf("RESULT pages=%d examined=%ld seconds=%.2f rate=%.1f requests=%ld twice=%ld "
+                "never=%ld robots=%ld peak_mb=%.1f\n",
+                pages, examined, seconds, examined / seconds, site.pageRequests(),
+                site.servedTwice(), site.neverServed(), site.robotsRequests(), peakMegabytes());
+    return examined == pages && site.servedTwice() == 0 ? 0 : 1;
 }
 
 // The window's crawl with a 5 ms heartbeat on the GUI thread: the longest gap between beats is
@@ -135,6 +200,110 @@ int crawlInWindow(QApplication& app, int pages)
     return examined == pages ? 0 : 1;
 }
 
+// Scheme, host and port, the port spelled out when the address leaves it to the scheme.
+QString origin(const QString& address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') +
+           QString::number(port);
+}
+
+struct Addresses
+{
+    long count = 0;
+    std::set<QString> distinct;
+    long offSite = 0;
+    QString firstOffSite;
+
+    void add(const QString& address, const QString& site)
+    {
+        ++count;
+        distinct.insert(address);
+        if (origin(address) != site && offSite++ == 0)
+            firstOffSite = address;
+    }
+    QString offSiteText() const
+    {
+        return offSite == 0 ? QStringLiteral("none")
+                            : QStringLiteral("%1 (first %2)").arg(offSite).arg(firstOffSite);
+    }
+};
+
+// Every address the store holds at the end, read through a connection of this thread's own.
+QStringList storedAddresses(const QString& path)
+{
+    QStringList addresses;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_stored"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("select url from UrlList"), db);
+            while (query.next())
+                addresses << query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_stored"));
+    return addresses;
+}
+
+// A whole-site crawl of a site served by another process, for a fixed time.
+int crawlSite(QCoreApplication& app, const QString& start, int seconds, const QString& listPath)
+{
+    QTemporaryDir dir;
+    const QString storePath = dir.path() + "/Crawler.db";
+    const QString site = origin(start);
+    QStringList handedOut;
+    Addresses examined;
+    long examinedInTime = 0;
+    double elapsed = 0;
+    {
+        DownLoadHtml crawler(nullptr, storePath);
+        // Called on the coordinator's thread; read only after it has ended.
+        crawler.setHandOutObserver(
+            [&handedOut](int, const QStringList& urls) { handedOut += urls; });
+        QObject::connect(&crawler, &DownLoadHtml::loadUrl, &app,
+                         [&](const QString& url) { examined.add(url, site); });
+        crawler.setSiteUrl(start);
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
+        const auto begin = std::chrono::steady_clock::now();
+        crawler.start();
+        app.exec();
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        examinedInTime = examined.count;
+        crawler.stop();
+        crawler.wait();
+    } // the fetchers are joined here, so the store holds all it will
+    Addresses asked;
+    for (const QString& url : qAsConst(handedOut))
+        asked.add(url, site);
+    Addresses stored;
+    for (const QString& url : storedAddresses(storePath))
+        stored.add(url, site);
+    if (!listPath.isEmpty()) {
+        QFile list(listPath);
+        if (list.open(QIODevice::WriteOnly))
+            list.write(handedOut.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+    const long askedTwice = asked.count - long(asked.distinct.size());
+    std::printf("site %s: examined %ld in %.1f s (%.1f pages/s), %zu distinct; handed out %ld "
+                "(%ld more than once), stored %ld; off the site: handed out %s, examined %s, "
+                "stored %s; peak %.1f MB\n",
+                qPrintable(site), examinedInTime, elapsed, examinedInTime / elapsed,
+                examined.distinct.size(), asked.count, askedTwice, stored.count,
+                qPrintable(asked.offSiteText()), qPrintable(examined.offSiteText()),
+                qPrintable(stored.offSiteText()), peakMegabytes());
+    std::printf("RESULT site examined=%ld seconds=%.2f distinct=%zu handed=%ld twice=%ld "
+                "stored=%ld off_handed=%ld off_examined=%ld off_stored=%ld peak_mb=%.1f\n",
+                examinedInTime, elapsed, examined.distinct.size(), asked.count, askedTwice,
+                stored.count, asked.offSite, examined.offSite, stored.offSite, peakMegabytes());
+    return asked.offSite == 0 && examined.offSite == 0 && stored.offSite == 0 && askedTwice == 0
+               ? 0
+               : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -147,8 +316,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The coordinator notes every page on the debug output.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "site") == 0)
+        return crawlSite(app, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                         argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString());
     if (argc != 3 || (std::strcmp(argv[1], "crawl") != 0 && std::strcmp(argv[1], "serve") != 0)) {
-        std::fprintf(stderr, "usage: bench_crawl crawl|serve N\n");
+        std::fprintf(stderr, "usage: bench_crawl crawl|window|serve N\n"
+                             "       bench_crawl site URL SECONDS [LIST]\n");
         return 2;
     }
     const int pages = std::atoi(argv[2]);

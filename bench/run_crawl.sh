@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Whole-site crawls of generated loopback sites (2,000 pages, and 20,000 with SIZES="2000 20000":
-# about seven minutes at the harvester's pacing), beside wget -r on the same site. Prints pages
-# examined per second against the bound of five addresses per 100 ms cycle, requests per page
-# and peak memory. BUILD_DIR chooses the build folder (default: <repo>/build).
+# Whole-site crawls of generated loopback sites without robots.txt (2,000 pages, and 20,000 with
+# SIZES="2000 20000": about seven minutes at the harvester's pacing), beside wget -r on the same
+# site, then the Qt reference crawl of run_qtdoc.sh. Prints pages examined per second against
+# the bound of five addresses per 100 ms cycle, requests per page (and pages asked for twice or
+# never), robots.txt requests and peak memory. BUILD_DIR chooses the build folder (default:
+# <repo>/build); WINDOW=0 leaves out the crawl through the window, QTDOC=0 the Qt reference.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$repo/build}
 sizes=${SIZES:-2000}
+window=${WINDOW:-1}
+qtdoc=${QTDOC:-1}
 
 if ! command -v wget >/dev/null; then
     sudo=""
@@ -31,8 +35,10 @@ trap cleanup EXIT
 for n in $sizes; do
     echo "== $n pages"
     "$bench" crawl "$n" | sed -n 's/^pages/  Kestrawl: pages/p'
-    XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen "$bench" window "$n" |
-        sed -n 's/^window: /  window:   /p'
+    if [ "$window" != 0 ]; then
+        XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen "$bench" window "$n" |
+            sed -n 's/^window: /  window:   /p'
+    fi
 
     # The same site for wget, which is not paced: a reference, not a target.
     "$bench" serve "$n" >"$work/address" &
@@ -48,3 +54,7 @@ for n in $sizes; do
         'BEGIN { printf "  wget -r:   pages %d in %.1f s, %.1f pages/s\n", p, e - s, p / (e - s) }'
     rm -rf "$work/wget"
 done
+
+if [ "$qtdoc" != 0 ]; then
+    BUILD_DIR="$build" "$repo/bench/run_qtdoc.sh"
+fi
