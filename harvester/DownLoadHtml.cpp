@@ -2,10 +2,13 @@
 
 #include <QDebug>
 #include <QMap>
+#include <QUrl>
+
+#include "Gbk.h"
 
 DownLoadHtml::DownLoadHtml(QObject* parent, const QString& storePath,
                            const SearchPages::Hosts& hosts)
-    : QThread(parent), m_storePath(storePath), m_hosts(hosts)
+    : QThread(parent), m_storePath(storePath), m_hosts(hosts), m_settings(CrawlSettings::read())
 {
     for (int i = 0; i < fetcherCount; ++i) {
         GetWebPtr fetcher = new GetWeb(m_storePath);
@@ -23,6 +26,12 @@ DownLoadHtml::~DownLoadHtml()
         fetcher->getThreadControl().join();
 }
 
+void DownLoadHtml::setSettings(const CrawlSettings& settings)
+{
+    m_settings = settings;
+    m_site.subdomains = settings.subdomains;
+}
+
 void DownLoadHtml::setKeywords(const QStringList& keywords)
 {
     m_keywords = keywords;
@@ -33,6 +42,7 @@ void DownLoadHtml::setSiteUrl(const QString& url)
 {
     const QString start = PageParser::normalizedStart(url);
     m_site = PageParser::siteOf(start);
+    m_site.subdomains = m_settings.subdomains;
     qDebug() << m_site.host;
     queue(PageParser::crawlKey(start));
 }
@@ -62,6 +72,61 @@ void DownLoadHtml::queue(const QString& url)
         m_pending.append(url);
 }
 
+DownLoadHtml::RobotsHost& DownLoadHtml::robotsFor(const QUrl& url)
+{
+    const QString key = RobotsTxt::addressFor(url);
+    auto found = m_robots.find(key);
+    if (found == m_robots.end()) {
+        // On this thread, so the hand-out waits for it; its time-outs are short and stop ends
+        // it at once.
+        RobotsHost host;
+        host.robots = RobotsTxt::fetch(url, &m_stop);
+        found = m_robots.emplace(key, host).first;
+    }
+    return found->second;
+}
+
+QStringList DownLoadHtml::takeBatch()
+{
+    QStringList batch;
+    while (batch.size() < fetcherCount && !m_pending.isEmpty() && !m_stop.load()) {
+        if (m_requested >= m_settings.maxPages) {
+            endCrawl(
+                QStringLiteral("已达到页数上限 (MaxPages=%1)，停止搜索").arg(m_settings.maxPages));
+            break;
+        }
+        // Keyword mode asks the search engines for exactly the result pages the user wants.
+        if (m_mode != 0 && m_settings.obeyRobots) {
+            const QUrl url(m_pending.first());
+            RobotsHost& host = robotsFor(url);
+            if (!host.robots.allows(url)) {
+                qDebug() << "robots.txt:" << m_pending.first();
+                m_pending.removeFirst();
+                continue;
+            }
+            // The pacing gives a site about 50 requests a second; a slower Crawl-delay holds its
+            // addresses back, and those behind them, to keep the order.
+            const qint64 delay = qint64(host.robots.crawlDelay() * 1000);
+            if (delay > 0) {
+                if (m_clock.elapsed() < host.nextRequest)
+                    break;
+                host.nextRequest = m_clock.elapsed() + delay;
+            }
+        }
+        batch.append(m_pending.takeFirst());
+        ++m_requested;
+    }
+    return batch;
+}
+
+void DownLoadHtml::endCrawl(const QString& why)
+{
+    if (m_stop.load())
+        return;
+    emit updateLogText(why);
+    stop();
+}
+
 void DownLoadHtml::parseLinks(const QString& text, const QString& url)
 {
     for (const QString& link : PageParser::parseLinks(url, text, m_site))
@@ -82,20 +147,23 @@ void DownLoadHtml::run()
     if (!store.open())
         return;
     m_store = &store;
+    m_clock.start();
     store.clearUrlList();
     if (m_mode == 0) {
         m_pending += baiduPageUrls();
         m_pending += googlePageUrls();
     }
+    // A whole-site crawl requests nothing off the site, redirects included.
+    if (m_mode != 0)
+        for (const GetWebPtr& fetcher : m_fetchers)
+            fetcher->setSite(m_site);
     while (!m_stop.load()) {
         // At most five addresses a cycle, all to the next fetcher in turn, so every cycle also
         // examines what has been stored.
-        if (!m_pending.isEmpty()) {
+        const QStringList batch = takeBatch();
+        if (!batch.isEmpty()) {
             m_current = (m_current + 1) % fetcherCount;
-            QStringList batch;
-            while (batch.size() < fetcherCount && !m_pending.isEmpty())
-                batch.append(m_pending.takeFirst());
-            for (const QString& url : qAsConst(batch))
+            for (const QString& url : batch)
                 m_fetchers[size_t(m_current)]->addUrl(url);
             if (m_handOut)
                 m_handOut(m_current, batch);
@@ -108,7 +176,16 @@ void DownLoadHtml::run()
             parseNumbers(it.value(), it.key());
             emit updateLogText(QStringLiteral("正在解析网址:") + it.key());
             emit loadUrl(it.key());
+            m_downloaded += Gbk::encode(it.value()).size();
         }
+        // Pages already on their way are still stored, so these bounds may be passed by what
+        // five fetchers hold at once.
+        if (m_downloaded >= m_settings.maxBytes)
+            endCrawl(QStringLiteral("已达到下载量上限 (MaxBytes=%1)，停止搜索")
+                         .arg(m_settings.maxBytes));
+        if (m_clock.elapsed() >= m_settings.maxSeconds * 1000)
+            endCrawl(QStringLiteral("已达到时间上限 (MaxSeconds=%1)，停止搜索")
+                         .arg(m_settings.maxSeconds));
         msleep(100);
     }
     m_store = nullptr;

@@ -2,14 +2,18 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
 
+#include "CrawlSettings.h"
 #include "GetWeb.h"
 #include "PageParser.h"
+#include "RobotsTxt.h"
 #include "SearchPages.h"
 #include "UrlStore.h"
 
@@ -24,6 +28,10 @@ public:
                           const SearchPages::Hosts& hosts = SearchPages::defaultHosts());
     // Stops the crawl and waits for its threads.
     ~DownLoadHtml() override;
+
+    // Replaces the settings read from "Kestrawl.ini" at construction. Set before start().
+    void setSettings(const CrawlSettings& settings);
+    const CrawlSettings& settings() const { return m_settings; }
 
     // Keyword search of these keywords.
     void setKeywords(const QStringList& keywords);
@@ -57,6 +65,18 @@ private:
     // Reports the page's numbers and marks it examined.
     bool parseNumbers(const QString& text, const QString& url);
     void queue(const QString& url);
+    // The next batch for a fetcher: at most fetcherCount addresses, within the page budget,
+    // without what the site's robots.txt disallows, no faster than its Crawl-delay.
+    QStringList takeBatch();
+    // Ends the crawl as stop() does, saying why in the log; once.
+    void endCrawl(const QString& why);
+    struct RobotsHost
+    {
+        RobotsTxt robots;
+        qint64 nextRequest = 0; // on m_clock, in ms
+    };
+    // The robots.txt of url's scheme, host and port, fetched the first time it is asked for.
+    RobotsHost& robotsFor(const QUrl& url);
 
     std::atomic<bool> m_stop{false};
     QString m_storePath;
@@ -70,4 +90,10 @@ private:
     PageParser::Site m_site;
     QStringList m_keywords;
     HandOut m_handOut;
+
+    CrawlSettings m_settings;
+    QElapsedTimer m_clock; // since run() began
+    qint64 m_requested = 0;
+    qint64 m_downloaded = 0; // bytes of the pages examined
+    std::map<QString, RobotsHost> m_robots;
 };

@@ -147,8 +147,10 @@ bool UrlStore::markParsed(const QString& url, const QString& numbers)
     if (!db.isOpen())
         return false;
     QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "UPDATE UrlList SET Mobile=:Mobile, isParse=1 WHERE isParse=0 and Url=:Url"));
+    // Nothing reads an examined page's body again: dropping it keeps the file to the pages not
+    // yet examined, as SQLite reuses the freed space for the next ones.
+    query.prepare(QStringLiteral("UPDATE UrlList SET Mobile=:Mobile, isParse=1, Content=NULL "
+                                 "WHERE isParse=0 and Url=:Url"));
     query.bindValue(QStringLiteral(":Mobile"), notNull(numbers));
     query.bindValue(QStringLiteral(":Url"), notNull(url));
     return query.exec();

@@ -35,7 +35,8 @@ public:
     // Unexamined pages by url (the last row of a url wins). Every text passes through GBK and
     // back, so a character GBK lacks arrives as "?". ok is false when the query fails.
     QMap<QString, QString> getUnparsedPages(bool* ok = nullptr);
-    // Marks every unexamined row of url examined, with numbers as its Mobile text.
+    // Marks every unexamined row of url examined, with numbers as its Mobile text, and drops its
+    // Content (NULL), which nothing reads once the page is examined.
     bool markParsed(const QString& url, const QString& numbers);
     // Stores a page unexamined; only a content longer than 10 characters is stored.
     bool storePage(const QString& url, const QString& content);

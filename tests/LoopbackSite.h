@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 class LoopbackSite
@@ -61,6 +63,12 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/p%2.html").arg(m_port).arg(page);
     }
     long requests() const { return m_requests.load(); }
+    // Requests for one path ("/robots.txt", "/p3.html").
+    long requests(const QByteArray& path) const
+    {
+        std::lock_guard<std::mutex> lock(m_pathsMutex);
+        return m_paths.value(path);
+    }
 
 private:
     void serve()
@@ -85,6 +93,10 @@ private:
             }
             ++m_requests;
             const QByteArray path = request.mid(4, request.indexOf(' ', 4) - 4);
+            {
+                std::lock_guard<std::mutex> lock(m_pathsMutex);
+                ++m_paths[path];
+            }
             int n = -1;
             if (path.startsWith("/p") && path.endsWith(".html"))
                 n = path.mid(2, path.size() - 7).toInt();
@@ -109,5 +121,7 @@ private:
     quint16 m_port = 0;
     std::atomic<bool> m_quit{false};
     std::atomic<long> m_requests{0};
+    mutable std::mutex m_pathsMutex;
+    QHash<QByteArray, long> m_paths;
     std::vector<std::thread> m_threads;
 };

@@ -44,6 +44,33 @@ bool sendAll(int client, const QByteArray& bytes, const std::atomic<bool>& quit)
     return sent == bytes.size();
 }
 
+// A site that never ends: page n links to two pages never seen before, and carries padding
+// bytes besides its number.
+QByteArray endlessLinksPage(int n, int padding)
+{
+    QByteArray body = "<html><body>" + QByteArray::number(13800000000LL + n) + "\n";
+    for (qint64 next : {2LL * n + 1, 2LL * n + 2})
+        body += "<a href=\"p" + QByteArray::number(next) + ".html\">x</a>\n";
+    return body + QByteArray(padding, 'z') + "</body></html>";
+}
+
+// Answers /robots.txt with reply, as it is; the number of requests is the site's to count.
+LoopbackSite::Special robotsReply(const QByteArray& reply)
+{
+    return [reply](int client, const QByteArray& path, const std::atomic<bool>& quit) {
+        if (path != "/robots.txt")
+            return false;
+        sendAll(client, reply, quit);
+        return true;
+    };
+}
+
+QByteArray httpReply(const QByteArray& status, const QByteArray& body)
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
 // What a hostile site does besides its good pages: each path misbehaves in its own way.
 struct HostileSite
 {
@@ -157,6 +184,12 @@ private slots:
     void handOutInTurnsOfFive();
     void hostileSiteKeepsCrawling();
     void unopenableStoreEndsAtOnce();
+    void robots_data();
+    void robots();
+    void crawlDelaySlowsHandOut();
+    void keywordSearchIgnoresRobots();
+    void budgets_data();
+    void budgets();
 };
 
 void TestDownLoadHtml::wholeSiteOncePerPage()
@@ -177,7 +210,9 @@ void TestDownLoadHtml::wholeSiteOncePerPage()
     // Idle from here on: nothing is fetched or examined again.
     QTest::qWait(1000);
     QCOMPARE(examined.size(), pages);
-    QCOMPARE(site.requests(), pages);
+    // Each page once, and the site's robots.txt once.
+    QCOMPARE(site.requests(), pages + 1);
+    QCOMPARE(site.requests("/robots.txt"), 1L);
     examined.sort();
     QStringList expected;
     for (int i = 0; i < pages; ++i)
@@ -302,6 +337,165 @@ void TestDownLoadHtml::hostileSiteKeepsCrawling()
     QVERIFY2(timer.elapsed() < stopBound, qPrintable(QString::number(timer.elapsed())));
     // The fetcher hung up; the site did not give up first.
     QTRY_VERIFY_WITH_TIMEOUT(hostile.stallHungUp, stopBound);
+}
+
+void TestDownLoadHtml::robots_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("obey");
+    QTest::addColumn<bool>("partForbidden");
+    const QByteArray rules = "User-agent: *\nDisallow: /p1\n";
+    QTest::addRow("disallows part") << httpReply("200 OK", rules) << true << true;
+    QTest::addRow("own group") << httpReply("200 OK", "User-agent: *\nDisallow: /\n\n"
+                                                      "User-agent: Kestrawl\nDisallow: /p1\n")
+                               << true << true;
+    QTest::addRow("404 allows all") << httpReply("404 Not Found", rules) << true << false;
+    QTest::addRow("no answer allows all") << QByteArray() << true << false;
+    QTest::addRow("not obeyed") << httpReply("200 OK", rules) << false << false;
+}
+
+void TestDownLoadHtml::robots()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, obey);
+    QFETCH(bool, partForbidden);
+    QTemporaryDir dir;
+    const int pages = 12;
+    LoopbackSite site(
+        pages, [pages](int n) { return fixturePage(n, pages); }, 1, robotsReply(reply));
+    DownLoadHtml crawl(nullptr, dir.path() + "/Crawler.db");
+    CrawlSettings settings;
+    settings.obeyRobots = obey;
+    crawl.setSettings(settings);
+    QStringList examined;
+    connect(&crawl, &DownLoadHtml::loadUrl, this, [&](const QString& url) { examined << url; });
+    crawl.setSiteUrl(site.address(0));
+    crawl.start();
+    // "/p1" forbids p1, p10 and p11.
+    const int reachable = partForbidden ? pages - 3 : pages;
+    QTRY_COMPARE_WITH_TIMEOUT(examined.size(), reachable, 30000);
+    QTest::qWait(1000);
+    QCOMPARE(examined.size(), reachable);
+    for (const char* path : {"/p1.html", "/p10.html", "/p11.html"})
+        QCOMPARE(site.requests(path), partForbidden ? 0L : 1L);
+    QCOMPARE(site.requests("/p2.html"), 1L);
+    QCOMPARE(site.requests("/robots.txt"), obey ? 1L : 0L);
+    crawl.stop();
+    QVERIFY(crawl.wait(5000));
+}
+
+void TestDownLoadHtml::crawlDelaySlowsHandOut()
+{
+    QTemporaryDir dir;
+    const int pages = 5;
+    const double delay = 0.3;
+    LoopbackSite site(
+        pages, [pages](int n) { return fixturePage(n, pages); }, 1,
+        robotsReply(httpReply("200 OK", "User-agent: *\nCrawl-delay: 0.3\n")));
+    DownLoadHtml crawl(nullptr, dir.path() + "/Crawler.db");
+    std::mutex mutex;
+    QList<QPair<qint64, int>> batches; // when, how many
+    QElapsedTimer clock;
+    clock.start();
+    crawl.setHandOutObserver([&](int, const QStringList& urls) {
+        std::lock_guard<std::mutex> lock(mutex);
+        batches.append({clock.elapsed(), urls.size()});
+    });
+    crawl.setSiteUrl(site.address(0));
+    crawl.start();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return batches.size() == pages;
+        }(),
+        30000);
+    crawl.stop();
+    QVERIFY(crawl.wait(5000));
+    // One address at a time, never sooner than the site asked: a lower bound, which a slow
+    // machine cannot break.
+    for (int i = 0; i < batches.size(); ++i) {
+        QCOMPARE(batches[i].second, 1);
+        if (i > 0)
+            QVERIFY2(batches[i].first - batches[i - 1].first >= qint64(delay * 1000) - 1,
+                     qPrintable(QString::number(batches[i].first - batches[i - 1].first)));
+    }
+}
+
+void TestDownLoadHtml::keywordSearchIgnoresRobots()
+{
+    // The result pages the user asked for are fetched even when robots.txt forbids them.
+    QTemporaryDir dir;
+    LoopbackSite site(
+        1, [](int) { return QByteArray(); }, 1,
+        robotsReply(httpReply("200 OK", "User-agent: *\nDisallow: /\n")));
+    const QString host = QUrl(site.address(0)).authority();
+    DownLoadHtml crawl(nullptr, dir.path() + "/Crawler.db", SearchPages::Hosts{host, host});
+    QSignalSpy examined(&crawl, &DownLoadHtml::loadUrl);
+    crawl.setKeywords({"x"});
+    crawl.start();
+    QTRY_VERIFY_WITH_TIMEOUT(examined.count() >= 10, 30000);
+    crawl.stop();
+    QVERIFY(crawl.wait(5000));
+    QCOMPARE(site.requests("/robots.txt"), 0L);
+}
+
+void TestDownLoadHtml::budgets_data()
+{
+    QTest::addColumn<qint64>("maxPages");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<qint64>("maxSeconds");
+    QTest::addColumn<QString>("log");
+    const CrawlSettings d;
+    QTest::addRow("pages") << qint64(7) << d.maxBytes << d.maxSeconds
+                           << QStringLiteral("已达到页数上限 (MaxPages=7)，停止搜索");
+    // Pages of about 100 KB: the third one examined passes the bound.
+    QTest::addRow("bytes") << d.maxPages << qint64(250000) << d.maxSeconds
+                           << QStringLiteral("已达到下载量上限 (MaxBytes=250000)，停止搜索");
+    QTest::addRow("seconds") << d.maxPages << d.maxBytes << qint64(1)
+                             << QStringLiteral("已达到时间上限 (MaxSeconds=1)，停止搜索");
+}
+
+void TestDownLoadHtml::budgets()
+{
+    QFETCH(qint64, maxPages);
+    QFETCH(qint64, maxBytes);
+    QFETCH(qint64, maxSeconds);
+    QFETCH(QString, log);
+    QTemporaryDir dir;
+    const int padding = 100 * 1000;
+    LoopbackSite site(
+        1 << 30, [](int n) { return endlessLinksPage(n, padding); }, 4,
+        robotsReply(httpReply("404 Not Found", "")));
+    DownLoadHtml crawl(nullptr, dir.path() + "/Crawler.db");
+    CrawlSettings settings;
+    settings.maxPages = maxPages;
+    settings.maxBytes = maxBytes;
+    settings.maxSeconds = maxSeconds;
+    crawl.setSettings(settings);
+    std::atomic<int> handed{0};
+    crawl.setHandOutObserver([&](int, const QStringList& urls) { handed += urls.size(); });
+    QStringList logs;
+    connect(&crawl, &DownLoadHtml::updateLogText, this, [&](const QString& line) { logs << line; });
+    QStringList examined;
+    connect(&crawl, &DownLoadHtml::loadUrl, this, [&](const QString& url) { examined << url; });
+    crawl.setSiteUrl(site.address(0));
+    crawl.start();
+    // The crawl ends by itself, saying why, once, as its last word.
+    QVERIFY(crawl.wait(60000));
+    QCoreApplication::processEvents();
+    QVERIFY2(logs.contains(log), qPrintable(logs.mid(logs.size() - 3).join('|')));
+    QCOMPARE(logs.count(log), 1);
+    QCOMPARE(logs.last(), log);
+    QCOMPARE(logs.filter(QStringLiteral("上限")).size(), 1);
+    // Stopped as the stop button does: nothing more is requested.
+    const long requests = site.requests();
+    QTest::qWait(500);
+    QCOMPARE(site.requests(), requests);
+    QVERIFY(requests - 1 <= handed);
+    if (maxPages < CrawlSettings().maxPages)
+        QCOMPARE(handed.load(), int(maxPages));
+    if (maxBytes < CrawlSettings().maxBytes)
+        QVERIFY(examined.size() * padding >= maxBytes);
 }
 
 QTEST_GUILESS_MAIN(TestDownLoadHtml)
