@@ -107,6 +107,7 @@ private slots:
     void gbkRoundTrip_data();
     void gbkRoundTrip();
     void concurrentThreads();
+    void examinedBodyDropped();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -454,6 +455,36 @@ void TestUrlStore::concurrentThreads()
     QCOMPARE(rows.size(), kFetchers * kPages);
     QCOMPARE(countWhere(rows, 1), kFetchers * kPages);
     QCOMPARE(marked.load(), kFetchers * kPages);
+}
+
+void TestUrlStore::examinedBodyDropped()
+{
+    UrlStore store(m_path);
+    QVERIFY(store.open());
+    const QString body = kBody + QString(200 * 1000, 'z');
+    int pagesAfterFirst = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(store.storePage(QStringLiteral("http://h/%1/%2").arg(round).arg(i), body));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(store.markParsed(QStringLiteral("http://h/%1/%2").arg(round).arg(i),
+                                     "13800138000,"));
+        if (round == 0)
+            pagesAfterFirst = pageCount(m_path);
+    }
+    const QList<Row> rows = readRows(m_path);
+    QCOMPARE(rows.size(), 100);
+    for (const Row& row : rows) {
+        QCOMPARE(row.isParse, 1);
+        QVERIFY(row.content.isNull());
+        // The numbers stay.
+        QCOMPARE(row.mobile.toString(), QStringLiteral("13800138000,"));
+    }
+    // Five rounds of 4 MB stored and examined fit in the space of one: the freed pages are
+    // used again, so the file holds what is unexamined at a time, not all that was fetched.
+    QVERIFY2(pagesAfterFirst > 500, qPrintable(QString::number(pagesAfterFirst)));
+    QVERIFY2(pageCount(m_path) < pagesAfterFirst * 3 / 2,
+             qPrintable(QStringLiteral("%1 %2").arg(pageCount(m_path)).arg(pagesAfterFirst)));
 }
 
 QTEST_GUILESS_MAIN(TestUrlStore)
