@@ -1,11 +1,16 @@
 #include "WebPane.h"
 
 #include <QVBoxLayout>
+#include <QWebPage>
 #include <QWebSettings>
 #include <QWebView>
 
-WebPane::WebPane(QWidget* parent) : QWidget(parent), m_view(new QWebView(this))
+#include "SameHostAccess.h"
+
+WebPane::WebPane(QWidget* parent)
+    : QWidget(parent), m_view(new QWebView(this)), m_access(new SameHostAccess(this))
 {
+    m_view->page()->setNetworkAccessManager(m_access);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -18,11 +23,13 @@ WebPane::WebPane(QWidget* parent) : QWidget(parent), m_view(new QWebView(this))
 
 void WebPane::load(const QUrl& url)
 {
+    m_access->setHost(url.host(QUrl::FullyEncoded));
     m_view->load(url);
 }
 
 void WebPane::setHtml(const QString& html, const QUrl& baseUrl)
 {
+    m_access->setHost(baseUrl.host(QUrl::FullyEncoded));
     m_view->setHtml(html, baseUrl);
 }
 

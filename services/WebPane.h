@@ -4,9 +4,12 @@
 #include <QWidget>
 
 class QWebView;
+class SameHostAccess;
 
 // The one wrapper around the browser engine. Pages come from arbitrary sites, so
-// JavaScript, plugins and Java are off.
+// JavaScript, plugins and Java are off, and the view fetches only from the host of the page it
+// was last told to show (load() or setHtml()'s base address), by http or https: a page cannot
+// make it reach other hosts, and a link followed inside the view to another host stays unloaded.
 class WebPane : public QWidget
 {
     Q_OBJECT
@@ -22,4 +25,5 @@ signals:
 
 private:
     QWebView* m_view;
+    SameHostAccess* m_access;
 };
