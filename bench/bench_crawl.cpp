@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "CrawlSettings.h"
 #include "DownLoadHtml.h"
 #include "LoopbackSite.h"
 #include "SearchNum.h"
@@ -113,6 +114,17 @@ private:
     TallyPtr m_tally;
 };
 
+// The benchmarks measure the pacing, not the budgets: none may end a crawl, whatever a
+// Kestrawl.ini on this machine says. robots.txt is obeyed and subdomains left out, as by default.
+CrawlSettings unbounded()
+{
+    CrawlSettings settings;
+    settings.maxPages = 1000000000;
+    settings.maxBytes = 1LL << 50;
+    settings.maxSeconds = 1000000;
+    return settings;
+}
+
 double peakMegabytes()
 {
     rusage usage{};
@@ -125,6 +137,7 @@ int crawl(QCoreApplication& app, int pages)
     Site site(pages);
     QTemporaryDir dir;
     DownLoadHtml crawler(nullptr, dir.path() + "/Crawler.db");
+    crawler.setSettings(unbounded());
     long examined = 0;
     long numbers = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -261,6 +274,7 @@ int crawlSite(QCoreApplication& app, const QString& start, int seconds, const QS
     double elapsed = 0;
     {
         DownLoadHtml crawler(nullptr, storePath);
+        crawler.setSettings(unbounded());
         // Called on the coordinator's thread; read only after it has ended.
         crawler.setHandOutObserver(
             [&handedOut](int, const QStringList& urls) { handedOut += urls; });

@@ -61,8 +61,8 @@ sed -n 's/^site /  Kestrawl: /p' "$work/bench.out"
 
 # The server's log, one line a request: the same file asked for twice under any spelling of its
 # path, and what the answers were.
-python3 - "$work/access.log" "$work/handed" <<'EOF'
-import collections, posixpath, re, sys, urllib.parse
+python3 - "$work/access.log" "$work/handed" "$root" "$port" <<'EOF'
+import collections, os, posixpath, re, sys, urllib.parse
 handed = collections.Counter()
 for line in open(sys.argv[2], encoding="utf-8"):
     if line.strip():
@@ -84,6 +84,20 @@ twice = {f: n for f, n in files.items() if n > 1}
 print("  server:   %d requests for %d files (%s); files asked for more than once: %s"
       % (requests, len(files), ", ".join("%s %d" % kv for kv in sorted(statuses.items())),
          ", ".join("%s x%d" % kv for kv in sorted(twice.items())[:5]) or "none"))
+# The links of the pages served that lead off the site: what the crawl had to leave alone.
+off = collections.Counter()
+for f in files:
+    try:
+        text = open(os.path.join(sys.argv[3], f.lstrip("/")), encoding="utf-8",
+                    errors="replace").read()
+    except OSError:
+        continue
+    for href in re.findall(r'<a\s[^>]*href="([^"]*)"', text, re.I):
+        u = urllib.parse.urlsplit(href)
+        if u.scheme in ("http", "https") and (u.hostname, u.port) != ("127.0.0.1", int(sys.argv[4])):
+            off[u.hostname] += 1
+print("            links off the site in the pages served: %d, to %d hosts (%s)"
+      % (sum(off.values()), len(off), ", ".join(h for h, _ in off.most_common(4))))
 # What the server saw that no fetcher was handed: robots.txt, redirects followed, anything else.
 unasked = sorted((asked - handed).elements())
 print("            requests not handed to a fetcher: %s; handed out, not (yet) requested: %d"
