@@ -269,6 +269,8 @@ int crawlSite(QCoreApplication& app, const QString& start, int seconds, const QS
     const QString storePath = dir.path() + "/Crawler.db";
     const QString site = origin(start);
     QStringList handedOut;
+    // When each batch went out: the cycle's length is the 100 ms pause plus the examining.
+    std::vector<std::chrono::steady_clock::time_point> handOutTimes;
     Addresses examined;
     long examinedInTime = 0;
     double elapsed = 0;
@@ -276,8 +278,10 @@ int crawlSite(QCoreApplication& app, const QString& start, int seconds, const QS
         DownLoadHtml crawler(nullptr, storePath);
         crawler.setSettings(unbounded());
         // Called on the coordinator's thread; read only after it has ended.
-        crawler.setHandOutObserver(
-            [&handedOut](int, const QStringList& urls) { handedOut += urls; });
+        crawler.setHandOutObserver([&](int, const QStringList& urls) {
+            handedOut += urls;
+            handOutTimes.push_back(std::chrono::steady_clock::now());
+        });
         QObject::connect(&crawler, &DownLoadHtml::loadUrl, &app,
                          [&](const QString& url) { examined.add(url, site); });
         crawler.setSiteUrl(start);
@@ -302,16 +306,23 @@ int crawlSite(QCoreApplication& app, const QString& start, int seconds, const QS
             list.write(handedOut.join(QLatin1Char('\n')).toUtf8() + '\n');
     }
     const long askedTwice = asked.count - long(asked.distinct.size());
+    const double cycleMs =
+        handOutTimes.size() < 2
+            ? 0
+            : std::chrono::duration<double, std::milli>(handOutTimes.back() - handOutTimes.front())
+                      .count() /
+                  double(handOutTimes.size() - 1);
     std::printf("site %s: examined %ld in %.1f s (%.1f pages/s), %zu distinct; handed out %ld "
-                "(%ld more than once), stored %ld; off the site: handed out %s, examined %s, "
-                "stored %s; peak %.1f MB\n",
+                "(%ld more than once) in batches %.0f ms apart, stored %ld; off the site: handed "
+                "out %s, examined %s, stored %s; peak %.1f MB\n",
                 qPrintable(site), examinedInTime, elapsed, examinedInTime / elapsed,
-                examined.distinct.size(), asked.count, askedTwice, stored.count,
+                examined.distinct.size(), asked.count, askedTwice, cycleMs, stored.count,
                 qPrintable(asked.offSiteText()), qPrintable(examined.offSiteText()),
                 qPrintable(stored.offSiteText()), peakMegabytes());
     std::printf("RESULT site examined=%ld seconds=%.2f distinct=%zu handed=%ld twice=%ld "
-                "stored=%ld off_handed=%ld off_examined=%ld off_stored=%ld peak_mb=%.1f\n",
-                examinedInTime, elapsed, examined.distinct.size(), asked.count, askedTwice,
+                "cycle_ms=%.1f stored=%ld off_handed=%ld off_examined=%ld off_stored=%ld "
+                "peak_mb=%.1f\n",
+                examinedInTime, elapsed, examined.distinct.size(), asked.count, askedTwice, cycleMs,
                 stored.count, asked.offSite, examined.offSite, stored.offSite, peakMegabytes());
     return asked.offSite == 0 && examined.offSite == 0 && stored.offSite == 0 && askedTwice == 0
                ? 0
