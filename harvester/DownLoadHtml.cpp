@@ -123,7 +123,8 @@ void DownLoadHtml::endCrawl(const QString& why)
 {
     if (m_stop.load())
         return;
-    emit updateLogText(why);
+    // Not through updateLogText: the window counts each of its lines as a page examined.
+    emit crawlEnded(why);
     stop();
 }
 

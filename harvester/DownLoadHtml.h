@@ -55,6 +55,8 @@ signals:
     void updateLogText(QString strLog);
     void loadUrl(QString str);
     void updateNumList(QStringList str);
+    // The crawl ended by itself at one of its bounds, which why names; it stops as stop() does.
+    void crawlEnded(QString why);
 
 protected:
     void run() override;
@@ -68,7 +70,7 @@ private:
     // The next batch for a fetcher: at most fetcherCount addresses, within the page budget,
     // without what the site's robots.txt disallows, no faster than its Crawl-delay.
     QStringList takeBatch();
-    // Ends the crawl as stop() does, saying why in the log; once.
+    // Ends the crawl as stop() does and says why; once.
     void endCrawl(const QString& why);
     struct RobotsHost
     {

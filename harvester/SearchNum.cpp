@@ -132,6 +132,16 @@ void SearchNum::updateTextEdit(QString str)
     ui.textEdit->append(str);
 }
 
+void SearchNum::crawlEnded(QString why)
+{
+    IceUtil::RecMutex::Lock lock(m_lock);
+    // A crawl already replaced by a new one may still report its end.
+    if (m_stopped || sender() != m_crawler)
+        return;
+    ui.textEdit->append(why);
+    m_stopped = true;
+}
+
 void SearchNum::loadUrl(QString str)
 {
     ui.webView->load(gbkUrl(str));
@@ -174,6 +184,7 @@ void SearchNum::onStart()
     connect(m_crawler, &DownLoadHtml::updateLogText, this, &SearchNum::updateTextEdit);
     connect(m_crawler, &DownLoadHtml::loadUrl, this, &SearchNum::loadUrl);
     connect(m_crawler, &DownLoadHtml::updateNumList, this, &SearchNum::updateNumList);
+    connect(m_crawler, &DownLoadHtml::crawlEnded, this, &SearchNum::crawlEnded);
 
     if (ui.radioButton_2->isChecked()) {
         m_crawler->setKeywords(

@@ -46,6 +46,9 @@ public:
 public slots:
     void onLoadUrl();
     void updateTextEdit(QString str);
+    // A crawl that reached one of its bounds: the log says which, and the window stops as
+    // 停止搜索 does.
+    void crawlEnded(QString why);
     void loadUrl(QString str);
     void updateNumList(QStringList list);
     void onStop();

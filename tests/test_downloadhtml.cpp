@@ -476,17 +476,18 @@ void TestDownLoadHtml::budgets()
     crawl.setHandOutObserver([&](int, const QStringList& urls) { handed += urls.size(); });
     QStringList logs;
     connect(&crawl, &DownLoadHtml::updateLogText, this, [&](const QString& line) { logs << line; });
+    QStringList ended;
+    connect(&crawl, &DownLoadHtml::crawlEnded, this, [&](const QString& why) { ended << why; });
     QStringList examined;
     connect(&crawl, &DownLoadHtml::loadUrl, this, [&](const QString& url) { examined << url; });
     crawl.setSiteUrl(site.address(0));
     crawl.start();
-    // The crawl ends by itself, saying why, once, as its last word.
+    // The crawl ends by itself, saying why, once; not as a page's log line, which the window
+    // would count as a page.
     QVERIFY(crawl.wait(60000));
     QCoreApplication::processEvents();
-    QVERIFY2(logs.contains(log), qPrintable(logs.mid(logs.size() - 3).join('|')));
-    QCOMPARE(logs.count(log), 1);
-    QCOMPARE(logs.last(), log);
-    QCOMPARE(logs.filter(QStringLiteral("上限")).size(), 1);
+    QCOMPARE(ended, QStringList{log});
+    QVERIFY(logs.filter(QStringLiteral("上限")).isEmpty());
     // Stopped as the stop button does: nothing more is requested.
     const long requests = site.requests();
     QTest::qWait(500);

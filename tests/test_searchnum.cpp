@@ -248,6 +248,32 @@ private slots:
         QCOMPARE(m_window->numberModel()->stringList(), QStringList{"13800000001"});
     }
 
+    // A crawl that reaches a bound: the log says so without counting it as a page, and the
+    // window stops taking log lines, as after 停止搜索. The end of a crawl already replaced
+    // changes nothing.
+    void crawlEndedByBound()
+    {
+        ui().textEdit_2->setPlainText(QStringLiteral("手机"));
+        ui().pushButton_4->click();
+        QPointer<DownLoadHtml> first = m_window->crawler();
+        QVERIFY(first);
+        m_window->updateTextEdit(QStringLiteral("正在解析网址:http://a/"));
+        const QString why = QStringLiteral("已达到页数上限 (MaxPages=7)，停止搜索");
+        emit first->crawlEnded(why);
+        QCOMPARE(ui().label_2->text(), QStringLiteral("已经搜索[1]个网页,耗时[0]秒。"));
+        QCOMPARE(ui().textEdit->toPlainText(), QStringLiteral("正在解析网址:http://a/\n") + why);
+        m_window->updateTextEdit(QStringLiteral("正在解析网址:http://b/"));
+        QCOMPARE(ui().label_2->text(), QStringLiteral("已经搜索[1]个网页,耗时[0]秒。"));
+
+        ui().pushButton_4->click();
+        QVERIFY(m_window->crawler() != first);
+        const QString log = ui().textEdit->toPlainText();
+        if (first)
+            emit first->crawlEnded(why);
+        m_window->updateTextEdit(QStringLiteral("正在解析网址:http://c/"));
+        QCOMPARE(ui().textEdit->toPlainText(), log + QStringLiteral("\n正在解析网址:http://c/"));
+    }
+
     // Starting over and over without waiting, then closing mid-crawl, must neither block
     // the window for long nor crash.
     void restartAndCloseWhileRunning_data()
