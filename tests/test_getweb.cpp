@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "DownLoadHtml.h"
 #include "Gbk.h"
 #include "GetWeb.h"
 #include "UrlStore.h"
@@ -94,6 +95,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_userAgents;
     }
+    // path answers "200 OK" with this body.
+    void page(const QByteArray& path, const QByteArray& body)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pages[path] = body;
+    }
     // path answers "302 Found" with this Location.
     void redirect(const QByteArray& path, const QByteArray& location)
     {
@@ -132,6 +139,7 @@ private:
         const QByteArray line = request.left(request.indexOf("\r\n"));
         const QByteArray path = line.split(' ').value(1);
         QByteArray location;
+        QByteArray page;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.append(QString::fromLatin1(line));
@@ -141,12 +149,17 @@ private:
             const auto to = m_redirects.find(path);
             if (to != m_redirects.end())
                 location = to->second;
+            const auto body = m_pages.find(path);
+            if (body != m_pages.end())
+                page = body->second;
         }
 
         if (!location.isEmpty()) {
             const QByteArray body("moved");
             sendAll(client,
                     headers("302 Found", body.size(), "Location: " + location + "\r\n") + body);
+        } else if (!page.isEmpty()) {
+            sendAll(client, headers("200 OK", page.size()) + page);
         } else if (path == "/page") {
             // The first character's two bytes travel in separate writes, apart in time, so the
             // client sees them in separate chunks.
@@ -192,6 +205,7 @@ private:
     QStringList m_requests;
     QStringList m_userAgents;
     std::map<QByteArray, QByteArray> m_redirects;
+    std::map<QByteArray, QByteArray> m_pages;
 };
 
 QString requestLine(const char* path)
@@ -226,6 +240,7 @@ private slots:
     void otherSchemesRefused();
     void userAgentNamesKestrawl_data();
     void userAgentNamesKestrawl();
+    void wholeSiteCrawlStaysOnSite();
 
 private:
     // The stored pages, read through a store of the test's own.
@@ -525,6 +540,52 @@ void TestGetWeb::userAgentNamesKestrawl()
     const QRegularExpression kestrawl(QStringLiteral("^Kestrawl/\\d+(\\.\\d+)*( .*)?$"));
     for (const QString& agent : agents)
         QVERIFY2(kestrawl.match(agent).hasMatch(), qPrintable(agent));
+}
+
+void TestGetWeb::wholeSiteCrawlStaysOnSite()
+{
+    // A hostile site's start page: one good link, a redirect off the site, and links to other
+    // hosts that name the site's host and port in their text.
+    LoopbackServer site;
+    LoopbackServer other;
+    QVERIFY(site.listening() && other.listening());
+    const QByteArray a = QByteArray::number(site.port());
+    const QByteArray b = QByteArray::number(other.port());
+    site.redirect("/away", "http://localhost:" + b + "/p");
+    QByteArray start = "<html>13800000000 <a href=\"/in\">in</a><a href=\"/away\">x</a>";
+    for (const QByteArray& link :
+         {"http://127.0.0.1:" + a + "@localhost:" + b + "/p",
+          "http://localhost:" + b + "/p?127.0.0.1:" + a, "http://127.0.0.1:" + b + "/p",
+          "http://127.0.0.12:" + a + "/p", "http://127.0.0.1.localhost:" + b + "/p",
+          "http://localhost:" + b + "/127.0.0.1:" + a + "/p"})
+        start += "<a href=\"" + link + "\">x</a>";
+    site.page("/", start + "</html>");
+    site.page("/in", "<html>13800000001 on the site</html>");
+
+    DownLoadHtml crawl(nullptr, m_storePath);
+    QStringList examined;
+    std::mutex handOutMutex;
+    QStringList handedOut;
+    connect(&crawl, &DownLoadHtml::loadUrl, this, [&](const QString& url) { examined << url; });
+    crawl.setHandOutObserver([&](int, const QStringList& urls) {
+        std::lock_guard<std::mutex> lock(handOutMutex);
+        handedOut << urls;
+    });
+    crawl.setSiteUrl(site.url("/"));
+    crawl.start();
+    QTRY_VERIFY2_WITH_TIMEOUT(examined.size() == 2 && site.requestCount(requestLine("/away")) == 1,
+                              qPrintable(site.requests().join(", ")), 30000);
+    // Idle from here on: nothing more is fetched.
+    QTest::qWait(1000);
+    crawl.stop();
+    crawl.wait();
+
+    QCOMPARE(other.connections(), 0);
+    examined.sort();
+    QCOMPARE(examined, QStringList({site.url("/"), site.url("/in")}));
+    std::lock_guard<std::mutex> lock(handOutMutex);
+    handedOut.sort();
+    QCOMPARE(handedOut, QStringList({site.url("/"), site.url("/away"), site.url("/in")}));
 }
 
 QTEST_GUILESS_MAIN(TestGetWeb)
