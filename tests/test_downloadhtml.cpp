@@ -187,6 +187,7 @@ private slots:
     void robots_data();
     void robots();
     void crawlDelaySlowsHandOut();
+    void stopDuringRobotsFetch();
     void keywordSearchIgnoresRobots();
     void budgets_data();
     void budgets();
@@ -419,6 +420,36 @@ void TestDownLoadHtml::crawlDelaySlowsHandOut()
             QVERIFY2(batches[i].first - batches[i - 1].first >= qint64(delay * 1000) - 1,
                      qPrintable(QString::number(batches[i].first - batches[i - 1].first)));
     }
+}
+
+void TestDownLoadHtml::stopDuringRobotsFetch()
+{
+    // robots.txt sends its headers and then nothing: only its time-out or a stop ends it.
+    QTemporaryDir dir;
+    std::atomic<bool> stalling{false};
+    LoopbackSite site(
+        1, [](int n) { return fixturePage(n, 1); }, 1,
+        [&](int client, const QByteArray& path, const std::atomic<bool>& quit) {
+            if (path != "/robots.txt")
+                return false;
+            sendAll(client, httpReply("200 OK", QByteArray(100, '#')).left(60), quit);
+            stalling = true;
+            while (!quit)
+                QThread::msleep(20);
+            return true;
+        });
+    DownLoadHtml crawl(nullptr, dir.path() + "/Crawler.db");
+    crawl.setSiteUrl(site.address(0));
+    crawl.start();
+    QTRY_VERIFY_WITH_TIMEOUT(stalling, 30000);
+    constexpr qint64 stopBound = 5000;
+    static_assert(stopBound < RobotsTxt::timeoutSeconds * 1000, "bound too close to the time-out");
+    QElapsedTimer timer;
+    timer.start();
+    crawl.stop();
+    QVERIFY(crawl.wait(stopBound));
+    QVERIFY2(timer.elapsed() < stopBound, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(site.requests("/p0.html"), 0L);
 }
 
 void TestDownLoadHtml::keywordSearchIgnoresRobots()

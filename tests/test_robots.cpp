@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -182,6 +184,8 @@ void TestRobots::fetch_data()
     QTest::addRow("not http") << QByteArray("garbage\r\n\r\n") << true;
     // A redirect nowhere is no file either.
     QTest::addRow("302 without location") << httpReply("302 Found", rules) << true;
+    // Headers and then nothing: the fetch gives up at its time-out.
+    QTest::addRow("stalls") << QByteArray("stall") << true;
     // Past the cap only the beginning is read: the rules up front still count.
     QTest::addRow("oversized") << "HTTP/1.1 200 OK\r\n\r\n" + rules +
                                       QByteArray(RobotsTxt::maxBytes * 4, '#')
@@ -195,10 +199,20 @@ void TestRobots::fetch()
     std::atomic<int> asked{0};
     LoopbackSite site(
         1, [](int) { return QByteArray("page"); }, 1,
-        [&](int client, const QByteArray& path, const std::atomic<bool>&) {
+        [&](int client, const QByteArray& path, const std::atomic<bool>& quit) {
             if (path != "/robots.txt")
                 return false;
             ++asked;
+            if (reply == "stall") {
+                const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n";
+                send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+                // Until the client hangs up.
+                char byte;
+                while (!quit && recv(client, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 &&
+                       (errno == EAGAIN || errno == EWOULDBLOCK))
+                    QThread::msleep(20);
+                return true;
+            }
             send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
             return true;
         });
