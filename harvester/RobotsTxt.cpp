@@ -23,35 +23,27 @@ QByteArray normalized(const QByteArray& text)
     return out;
 }
 
-// pattern matches a prefix of path ("*" any run, a final "$" the end). One backtrack point, so
-// a pattern of many "*" costs at most its length times the path's.
-bool matches(const QByteArray& pattern, const QByteArray& path)
+// A pattern split at its "*": the first piece starts the path, each further piece comes after
+// the one before it (the leftmost place is always as good as any), and with a final "$" the
+// last piece ends the path. Each piece is one search, so a hostile file of long patterns costs
+// about its size per address, not its size times the address's length.
+bool matches(const QList<QByteArray>& pieces, bool anchored, const QByteArray& path)
 {
-    const bool anchored = pattern.endsWith('$');
-    const int end = anchored ? pattern.size() - 1 : pattern.size();
-    int p = 0;
-    int s = 0;
-    int star = -1;
-    int mark = 0;
-    while (s < path.size()) {
-        if (p == end && !anchored)
-            return true;
-        if (p < end && pattern[p] == '*') {
-            star = p++;
-            mark = s;
-        } else if (p < end && pattern[p] == path[s]) {
-            ++p;
-            ++s;
-        } else if (star >= 0) {
-            p = star + 1;
-            s = ++mark;
-        } else {
+    if (!path.startsWith(pieces.first()))
+        return false;
+    int at = pieces.first().size();
+    if (pieces.size() == 1)
+        return !anchored || at == path.size();
+    for (int i = 1; i + 1 < pieces.size(); ++i) {
+        const int found = path.indexOf(pieces[i], at);
+        if (found < 0)
             return false;
-        }
+        at = found + pieces[i].size();
     }
-    while (p < end && pattern[p] == '*')
-        ++p;
-    return p == end;
+    const QByteArray& last = pieces.last();
+    if (anchored)
+        return path.size() - last.size() >= at && path.endsWith(last);
+    return path.indexOf(last, at) >= 0;
 }
 
 struct Group
@@ -136,8 +128,12 @@ RobotsTxt RobotsTxt::parse(const QByteArray& text, const QString& agent)
             if (!group.agents.contains(wanted))
                 continue;
             found = true;
-            for (const auto& rule : group.rules)
-                robots.m_rules.push_back({rule.first, rule.second});
+            for (const auto& rule : group.rules) {
+                const bool anchored = rule.first.endsWith('$');
+                const QByteArray body = anchored ? rule.first.chopped(1) : rule.first;
+                robots.m_rules.push_back(
+                    {body.split('*'), anchored, rule.first.size(), rule.second});
+            }
             robots.m_crawlDelay = std::max(robots.m_crawlDelay, group.crawlDelay);
         }
         if (found)
@@ -195,8 +191,8 @@ bool RobotsTxt::allowsPath(const QByteArray& pathAndQuery) const
     int longest = -1;
     bool allowed = true;
     for (const Rule& rule : m_rules) {
-        const int length = rule.pattern.size();
-        if (length < longest || !matches(rule.pattern, path))
+        const int length = rule.length;
+        if (length < longest || !matches(rule.pieces, rule.anchored, path))
             continue;
         if (length > longest || rule.allow)
             allowed = rule.allow;

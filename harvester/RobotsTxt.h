@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -42,7 +43,9 @@ public:
 private:
     struct Rule
     {
-        QByteArray pattern;
+        QList<QByteArray> pieces; // the pattern split at "*", without a final "$"
+        bool anchored;            // it ended in "$"
+        int length;               // of the whole pattern, for the longest match
         bool allow;
     };
     std::vector<Rule> m_rules;
