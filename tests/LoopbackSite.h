@@ -69,6 +69,12 @@ public:
         std::lock_guard<std::mutex> lock(m_pathsMutex);
         return m_paths.value(path);
     }
+    // The last request for a path, request line and headers.
+    QByteArray lastRequest(const QByteArray& path) const
+    {
+        std::lock_guard<std::mutex> lock(m_pathsMutex);
+        return m_lastRequests.value(path);
+    }
 
 private:
     void serve()
@@ -96,6 +102,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(m_pathsMutex);
                 ++m_paths[path];
+                m_lastRequests[path] = request;
             }
             int n = -1;
             if (path.startsWith("/p") && path.endsWith(".html"))
@@ -123,5 +130,6 @@ private:
     std::atomic<long> m_requests{0};
     mutable std::mutex m_pathsMutex;
     QHash<QByteArray, long> m_paths;
+    QHash<QByteArray, QByteArray> m_lastRequests;
     std::vector<std::thread> m_threads;
 };

@@ -219,6 +219,11 @@ void TestRobots::fetch()
     const QUrl page(site.address(0));
     const RobotsTxt robots = RobotsTxt::fetch(page);
     QCOMPARE(asked.load(), 1);
+    // Asked for under Kestrawl's name and version.
+    const QRegularExpression agent(QStringLiteral("\r\nUser-Agent: Kestrawl/\\d+(\\.\\d+)*[ \r]"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    const QString request = QString::fromLatin1(site.lastRequest("/robots.txt"));
+    QVERIFY2(agent.match(request).hasMatch(), qPrintable(request));
     QCOMPARE(robots.allows(page.resolved(QUrl("/private/a"))), privateAllowed);
     QVERIFY(robots.allows(page));
 }
