@@ -189,6 +189,8 @@ private slots:
     void crawlDelaySlowsHandOut();
     void stopDuringRobotsFetch();
     void keywordSearchIgnoresRobots();
+    void subdomainsSetting_data();
+    void subdomainsSetting();
     void budgets_data();
     void budgets();
 };
@@ -450,6 +452,44 @@ void TestDownLoadHtml::stopDuringRobotsFetch()
     QVERIFY(crawl.wait(stopBound));
     QVERIFY2(timer.elapsed() < stopBound, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(site.requests("/p0.html"), 0L);
+}
+
+void TestDownLoadHtml::subdomainsSetting_data()
+{
+    QTest::addColumn<bool>("subdomains");
+    QTest::addRow("off") << false;
+    QTest::addRow("on") << true;
+}
+
+void TestDownLoadHtml::subdomainsSetting()
+{
+    // libcurl takes every name under "localhost" for the loopback address, so one site serves
+    // the start host and a subdomain of it.
+    QFETCH(bool, subdomains);
+    QTemporaryDir dir;
+    quint16 port = 0;
+    LoopbackSite site(2, [&port](int n) {
+        return n == 0 ? "<html>13800000000 <a href=\"http://sub.localhost:" +
+                            QByteArray::number(port) + "/p1.html\">sub</a></html>"
+                      : QByteArray("<html>13800000001</html>");
+    });
+    port = quint16(QUrl(site.address(0)).port());
+    DownLoadHtml crawl(nullptr, dir.path() + "/Crawler.db");
+    CrawlSettings settings;
+    settings.subdomains = subdomains;
+    crawl.setSettings(settings);
+    QStringList examined;
+    connect(&crawl, &DownLoadHtml::loadUrl, this, [&](const QString& url) { examined << url; });
+    crawl.setSiteUrl(QStringLiteral("http://localhost:%1/p0.html").arg(port));
+    crawl.start();
+    QTRY_COMPARE_WITH_TIMEOUT(examined.size(), subdomains ? 2 : 1, 30000);
+    QTest::qWait(1000);
+    QCOMPARE(examined.size(), subdomains ? 2 : 1);
+    QCOMPARE(site.requests("/p1.html"), subdomains ? 1L : 0L);
+    // Each host's robots.txt once.
+    QCOMPARE(site.requests("/robots.txt"), subdomains ? 2L : 1L);
+    crawl.stop();
+    QVERIFY(crawl.wait(5000));
 }
 
 void TestDownLoadHtml::keywordSearchIgnoresRobots()
