@@ -31,15 +31,19 @@ public:
     using Special =
         std::function<bool(int client, const QByteArray& path, const std::atomic<bool>& quit)>;
 
-    LoopbackSite(int pages, Page page, int threads = 1, Special special = nullptr)
-        : m_pages(pages), m_page(std::move(page)), m_special(std::move(special))
+    // host: the loopback address to serve on; any of 127.0.0.0/8 names this machine, so two
+    // sites can be two hosts without relying on name resolution.
+    LoopbackSite(int pages, Page page, int threads = 1, Special special = nullptr,
+                 const char* host = "127.0.0.1")
+        : m_pages(pages), m_page(std::move(page)), m_special(std::move(special)),
+          m_host(QString::fromLatin1(host))
     {
         // Non-blocking, so that the threads that lose the race for a connection go back to
         // polling instead of waiting in accept() past the site's end.
         m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        inet_pton(AF_INET, host, &address.sin_addr);
         socklen_t length = sizeof address;
         bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         listen(m_fd, 128);
@@ -60,7 +64,7 @@ public:
 
     QString address(int page) const
     {
-        return QStringLiteral("http://127.0.0.1:%1/p%2.html").arg(m_port).arg(page);
+        return QStringLiteral("http://%1:%2/p%3.html").arg(m_host).arg(m_port).arg(page);
     }
     long requests() const { return m_requests.load(); }
     // Requests for one path ("/robots.txt", "/p3.html").
@@ -124,6 +128,7 @@ private:
     int m_pages;
     Page m_page;
     Special m_special;
+    QString m_host;
     int m_fd = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_quit{false};

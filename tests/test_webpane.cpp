@@ -40,8 +40,9 @@ void TestWebPane::allowed()
 
 void TestWebPane::otherHostNotRequested()
 {
-    // 127.0.0.1 and localhost are two hosts on this machine.
-    LoopbackSite other(2, [](int) { return QByteArray("<html>elsewhere</html>"); });
+    // 127.0.0.1 and 127.0.0.2 are two hosts on this machine, without any name to resolve.
+    LoopbackSite other(
+        2, [](int) { return QByteArray("<html>elsewhere</html>"); }, 1, nullptr, "127.0.0.2");
     const QByteArray elsewhere = QString(other.address(0)).toLatin1();
     const QByteArray frame = QString(other.address(1)).toLatin1();
     LoopbackSite site(2, [&](int n) {
@@ -54,8 +55,7 @@ void TestWebPane::otherHostNotRequested()
     });
     WebPane pane;
     QSignalSpy finished(&pane, &WebPane::loadFinished);
-    const QString own = QString(site.address(0)).replace("127.0.0.1", "localhost");
-    pane.load(QUrl(own));
+    pane.load(QUrl(site.address(0)));
     QVERIFY(finished.wait(20000));
     // The page and its own image and frame came; nothing went to the other host.
     QTRY_VERIFY_WITH_TIMEOUT(site.requests() >= 3, 10000);
