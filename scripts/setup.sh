@@ -22,10 +22,14 @@ packages=(
     # libraries
     qtbase5-dev libqt5sql5-sqlite libsqlite3-dev libqt5webkit5-dev libzeroc-ice-dev zeroc-ice-compilers
     libhtmlcxx-dev libcurl4-openssl-dev
+    # statistics charts; office files: zip archives read (.xlsx/.docx), workbooks written
+    libqt5charts5-dev libzip-dev libxlsxwriter-dev
     # signatures over what the upgrade server hands out
     libsodium-dev
     # the segment data generator
     python3 python3-phonenumbers
+    # a test opens the workbooks we write with a second, independent reader
+    python3-openpyxl
     # running the windows: virtual X server, Chinese font, Qt's own texts in Chinese
     xvfb xauth fonts-wqy-microhei qttranslations5-l10n
 )
