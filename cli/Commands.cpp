@@ -20,6 +20,7 @@
 #include "MoveOps.h"
 #include "NumberIo.h"
 #include "NumberPatterns.h"
+#include "SegmentCommands.h"
 #include "SegmentDatabase.h"
 
 #ifndef TESSARY_VERSION
@@ -350,8 +351,16 @@ int exportFiles(const CommandLine& args)
 
 int segments(const CommandLine& args)
 {
+    if (!args.operands().empty() && args.operands().front() == "build")
+        return SegmentCommands::build(args);
     if (!args.operands().empty())
         return usageError("unexpected operand '" + args.operands().front() + "'", "segments");
+    if (args.countOf({"info", "coverage"}) > 1)
+        return usageError("--info and --coverage exclude each other", "segments");
+    if (args.has("info"))
+        return SegmentCommands::info(databasePath(args));
+    if (args.has("coverage"))
+        return SegmentCommands::coverage(databasePath(args), planOf(args));
     const QString database = databasePath(args);
     QString reason;
     if (!SegmentDatabase::open(database, QString(), QString(), QString(), &reason))
@@ -551,16 +560,45 @@ const std::vector<Command>& commands()
          "                          beside the program)\n",
          exportFiles},
         {"segments",
-         "list the segments of a province or city",
-         "[--province NAME] [--city NAME] [--expand] [OPTION]...",
+         "list the segments of a province or city; build the segment data",
+         "[--province NAME] [--city NAME] [--expand] [OPTION]...\n"
+         "  or:  tessary-cli segments --info|--coverage [--database FILE]\n"
+         "  or:  tessary-cli segments build --from TABLE [--to DIR] [--encoding gbk]\n"
+         "                              [--source TEXT] [--date TEXT]",
          "List the seven-digit segments the segment database knows, ascending, narrowed to a\n"
          "province and/or a city: what \"导入号段\" offers. With --expand, the ten thousand\n"
-         "numbers of each segment instead.\n",
-         {{"province", 0, true}, {"city", 0, true}, {"expand", 0, false}, {"database", 0, true}},
+         "numbers of each segment instead.\n"
+         "--info prints where the database's data comes from (source, date, segments; an\n"
+         "older database says 来源未知); --coverage prints, for every three-digit block of the\n"
+         "plan, how many of its segments the database places.\n"
+         "build writes sms.db and sms.dat into DIR (default: the current folder) from TABLE,\n"
+         "one segment a line: num,province,city,carrier, CSV with a header line. Carriers are\n"
+         "移动/联通/电信/广电, 中国移动..., or mobile/unicom/telecom/broadcast; a virtual\n"
+         "operator on a host (移动虚拟) counts as the host; empty: the numbering plan's. Every\n"
+         "bad line is reported with its number, and any error writes nothing (exit status 1).\n",
+         {{"province", 0, true},
+          {"city", 0, true},
+          {"expand", 0, false},
+          {"database", 0, true},
+          {"info", 0, false},
+          {"coverage", 0, false},
+          {"from", 0, true},
+          {"to", 0, true},
+          {"encoding", 0, true},
+          {"source", 0, true},
+          {"date", 0, true}},
          "      --province=NAME     only the segments of this province\n"
          "      --city=NAME         only the segments of this city\n"
          "      --expand            the numbers of the segments, not the segments\n"
-         "      --database=FILE     the segment database (default: sms.db beside the program)\n",
+         "      --database=FILE     the segment database (default: sms.db beside the program)\n"
+         "      --info              where the data comes from, one key: value line each\n"
+         "      --coverage          how much of each block of the plan the database places\n"
+         "      --from=TABLE        build: the table of segments\n"
+         "      --to=DIR            build: the folder for sms.db and sms.dat\n"
+         "      --encoding=ENC      build: the table's encoding, utf-8 (default) or gbk\n"
+         "      --source=TEXT       build: where the data comes from (default: the table's\n"
+         "                          file name)\n"
+         "      --date=TEXT         build: how fresh the data is (default: today)\n",
          segments},
         {"compare",
          "compare two number files",

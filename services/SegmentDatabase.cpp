@@ -396,4 +396,53 @@ QStringList segments(const QString& connection, const QString& province, const Q
     return out;
 }
 
+namespace {
+
+// A value of the file's shown to a person: one line of printable text, not too long.
+QString printable(const QString& value)
+{
+    constexpr int maxShown = 200;
+    QString out;
+    for (const QChar c : value.left(maxShown))
+        out += c.isPrint() && !(c.isSpace() && c != QLatin1Char(' ')) ? c : QLatin1Char(' ');
+    return out.trimmed();
+}
+
+} // namespace
+
+Info info(const QString& connection, bool* ok, QString* reason)
+{
+    Info out;
+    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ran = query.exec(
+        QStringLiteral("select count(*) from sqlite_master where type='table' and name='smsinfo'"));
+    const bool haveTable = ran && query.next() && query.value(0).toInt() > 0;
+    if (ran && haveTable) {
+        ran = query.exec(QStringLiteral("select key, value from smsinfo"));
+        while (ran && query.next()) {
+            const QString key = query.value(0).toString();
+            const QString value = printable(query.value(1).toString());
+            if (key == QLatin1String("source"))
+                out.source = value;
+            else if (key == QLatin1String("date"))
+                out.date = value;
+            else if (key == QLatin1String("tool"))
+                out.tool = value;
+            else if (key == QLatin1String("segments"))
+                out.segments = value.toLongLong();
+        }
+        out.known = !out.source.isEmpty();
+    }
+    // An old file, or one whose count is missing: count what is there.
+    if (ran && !query.lastError().isValid() && out.segments < 0) {
+        ran = query.exec(QStringLiteral("select count(distinct num) from smssegment"));
+        if (ran && query.next())
+            out.segments = query.value(0).toLongLong();
+    }
+    report(query, ran, ok, reason);
+    return out;
+}
+
 } // namespace SegmentDatabase

@@ -57,4 +57,16 @@ QHash<QString, QString> areas(const QString& connection, bool province, bool* ok
 QStringList segments(const QString& connection, const QString& province, const QString& city,
                      bool* ok = nullptr, QString* reason = nullptr);
 
+// What the data is, from the metadata table smsinfo the build writes. An older file has no such
+// table: known is false and the segments are counted. Values are cut to one printable line.
+struct Info
+{
+    bool known = false;
+    QString source;
+    QString date;
+    QString tool;
+    qint64 segments = -1;
+};
+Info info(const QString& connection, bool* ok = nullptr, QString* reason = nullptr);
+
 } // namespace SegmentDatabase

@@ -1,32 +1,34 @@
 #!/usr/bin/env python3
-"""Builds the segment data the program directory needs: sms.db, sms.dat and their licence notice.
+"""Builds the segment data the program directory needs from libphonenumber: sms.db, sms.dat and
+their licence notice.
 
-    python3 tools/make_segment_data.py OUTDIR
+    python3 tools/make_segment_data.py --cli PATH/TO/tessary-cli OUTDIR
+    python3 tools/make_segment_data.py --table FILE
 
 Source: libphonenumber's Chinese geocoding data for +86, as Debian packages it in
-python3-phonenumbers. Every seven-digit segment of the valid blocks of engine/numbering-plan.txt
-(the blocks in service today) and of the classic pattern's blocks that the data places somewhere
-gets one row (num, cardtype, city, province) in sms.db, cardtype being the block's carrier by the
-allocation table; sms.dat lists the provinces and, indented by four spaces, their cities, in GBK
-with CR LF. numbering-plan-check.txt lists where libphonenumber's metadata and carrier data
-disagree with the allocation table, which wins, against the differences pinned in
+python3-phonenumbers. This script only reads that data: every seven-digit segment of the blocks
+of engine/numbering-plan.txt that the data places becomes one line of a table
+(num,province,city,carrier: the place as the data writes it, "广东省深圳市", in the province
+column, the allocation table's carrier), and `tessary-cli segments build` turns the table into
+sms.db and sms.dat, as it does a vendor's table. The naming and outline rules (short names, the
+four municipalities, prefectures, clashes) and the choice of segments live there alone
+(services/SegmentTableBuilder). With --table the script writes the table and stops.
+
+numbering-plan-check.txt lists where libphonenumber's metadata and carrier data disagree with
+the allocation table, which wins, against the differences pinned in
 tools/numbering-plan-pinned.txt. A change of Debian's data is reported there and in a note on
 standard output; it never fails the build.
 
-Names are short and without administrative suffixes: province "广东", city "深圳". A
-municipality is its own city ("北京" under "北京"); autonomous prefectures, leagues and
-districts lose their suffix and ethnic names ("大理白族自治州" -> "大理", "兴安盟" -> "兴安").
-A city name that another province also uses, as a city or as the province's own name, gets its
-province's name in front ("海南藏族自治州" in 青海 -> "青海海南"). Provinces and the cities
-within each sort by their GBK bytes, which is pinyin order for all but the rarer characters.
-
-The output depends only on the installed data; each file is written under a temporary name and
-renamed when complete, so an interrupted run leaves no partial file behind.
+Every file is written under a temporary name and renamed when complete, so an interrupted run
+leaves no partial file behind.
 """
 
+import csv
+import datetime
+import io
 import os
 import re
-import sqlite3
+import subprocess
 import sys
 import time
 
@@ -34,22 +36,17 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 DEBIAN_COPYRIGHT = "/usr/share/doc/python3-phonenumbers/copyright"
 APACHE_LICENSE = "/usr/share/common-licenses/Apache-2.0"
 
-# The blocks in service today, their carriers and services (the "现行规则" plan); the segment
-# data covers every valid block of it, and the classic plan's blocks are among them.
+# The blocks in service today, their carriers and services (the "现行规则" plan). Every segment
+# of them that the data places goes into the table; which of them the segment data keeps (the
+# valid blocks, and the classic pattern's) is the builder's decision.
 PLAN_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine",
                          "numbering-plan.txt")
 PINNED_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "numbering-plan-pinned.txt")
 VALID_SERVICES = ("mobile", "data", "virtual")
-# The three-digit prefixes the classic valid-number pattern accepts, whose segments stay in the
-# data whatever their service today (1349 is a satellite block now):
-# ^13\d{9}$|^14[57]\d{8}$|^15[012356789]\d{8}$|^18[02356789]\d{8}$
-CLASSIC_PREFIXES = ([str(p) for p in range(130, 140)] + ["145", "147"]
-                    + ["15" + d for d in "012356789"] + ["18" + d for d in "02356789"])
-
-
-def in_data(block, service):
-    return service in VALID_SERVICES or block[:3] in CLASSIC_PREFIXES
 SEGMENT_DIGITS = 7
+
+CARRIERS = {"移动": "中国移动", "联通": "中国联通", "电信": "中国电信", "广电": "中国广电",
+            "CBN": "中国广电"}
 
 
 def load_plan(path):
@@ -65,25 +62,6 @@ def load_plan(path):
                 sys.exit("make_segment_data: %s:%d: malformed line" % (path, number))
             blocks.append((fields[0], "中国" + fields[1], fields[2]))
     return blocks
-
-# Province-level names as libphonenumber's descriptions begin with them, and the suffix each
-# kind may carry there. Municipalities have no cities of their own in the data.
-MUNICIPALITIES = ["北京", "天津", "上海", "重庆"]
-AUTONOMOUS_REGIONS = {"内蒙古": "自治区", "广西": "壮族自治区", "西藏": "自治区",
-                      "宁夏": "回族自治区", "新疆": "维吾尔自治区"}
-PROVINCES = ["河北", "山西", "辽宁", "吉林", "黑龙江", "江苏", "浙江", "安徽", "福建", "江西",
-             "山东", "河南", "湖北", "湖南", "广东", "海南", "四川", "贵州", "云南", "陕西",
-             "甘肃", "青海", "台湾"]
-SPECIAL_REGIONS = ["香港", "澳门"]
-
-# The peoples named in the autonomous prefectures' official names. Three of them appear there
-# without "族" (伊犁哈萨克, 克孜勒苏柯尔克孜, 博尔塔拉蒙古).
-ETHNIC_NAMES = ["藏", "羌", "彝", "回", "蒙古", "哈萨克", "柯尔克孜", "朝鲜", "土家", "苗", "侗",
-                "布依", "白", "傣", "景颇", "傈僳", "壮", "哈尼", "维吾尔", "瑶", "黎", "畲",
-                "纳西", "拉祜", "佤", "锡伯", "达斡尔", "鄂温克", "鄂伦春", "满", "仡佬"]
-
-CARRIERS = {"移动": "中国移动", "联通": "中国联通", "电信": "中国电信", "广电": "中国广电",
-            "CBN": "中国广电"}
 
 
 def load_phonenumbers():
@@ -124,60 +102,6 @@ def longest_prefix(data, segment):
     return None
 
 
-def strip_ethnic(name):
-    changed = True
-    while changed:
-        changed = False
-        for people in ETHNIC_NAMES:
-            for tail in (people + "族", people if len(people) > 1 else None):
-                if tail and name.endswith(tail) and len(name) - len(tail) >= 2:
-                    name = name[:-len(tail)]
-                    changed = True
-                    break
-            if changed:
-                break
-    return name
-
-
-def short_city(name):
-    for suffix in ("自治州", "地区", "林区", "盟", "市"):
-        if name.endswith(suffix) and len(name) - len(suffix) >= 2:
-            short = name[:-len(suffix)]
-            return strip_ethnic(short) if suffix == "自治州" else short
-    return name
-
-
-def build_province_table():
-    table = []
-    for short in MUNICIPALITIES:
-        table.append((short, ("市",), True))
-    for short, suffix in AUTONOMOUS_REGIONS.items():
-        table.append((short, (suffix, "自治区"), False))
-    for short in PROVINCES:
-        table.append((short, ("省",), False))
-    for short in SPECIAL_REGIONS:
-        table.append((short, ("特别行政区",), True))
-    # Longest first, so that no name is taken for the beginning of a longer one.
-    table.sort(key=lambda row: -len(row[0]))
-    return table
-
-
-def split_description(description, table):
-    """(province, city) in short form, or None when the text names no province."""
-    for short, suffixes, single_city in table:
-        if not description.startswith(short):
-            continue
-        rest = description[len(short):]
-        for suffix in suffixes:
-            if rest.startswith(suffix):
-                rest = rest[len(suffix):]
-                break
-        if single_city or not rest:
-            return short, short
-        return short, short_city(rest)
-    return None
-
-
 def normalise_carrier(name):
     if not name:
         return ""
@@ -187,36 +111,9 @@ def normalise_carrier(name):
     return name
 
 
-def gbk_key(text):
-    return text.encode("gbk")
-
-
 def segments_of(block):
     rest = SEGMENT_DIGITS - len(block)
     return ["%s%0*d" % (block, rest, n) for n in range(10 ** rest)]
-
-
-def collect(geocode, plan):
-    """A row per segment of every valid block that the data places; the carrier is the
-    allocation's."""
-    table = build_province_table()
-    rows = []
-    unplaced = 0
-    unknown = {}
-    for block, carrier, service in plan:
-        if not in_data(block, service):
-            continue
-        for segment in segments_of(block):
-            description = longest_prefix(geocode, segment)
-            if description is None:
-                unplaced += 1
-                continue
-            place = split_description(description, table)
-            if place is None:
-                unknown[description] = unknown.get(description, 0) + 1
-                continue
-            rows.append([segment, carrier, place[1], place[0]])
-    return rows, unplaced, unknown
 
 
 def cross_check(plan, carriers):
@@ -274,61 +171,6 @@ def check_report(version, entries):
     return "".join(line + "\n" for line in lines).encode("utf-8")
 
 
-def disambiguate(rows):
-    """Prefixes the province to a city name that is not unique to one province."""
-    provinces_of = {}
-    for _, _, city, province in rows:
-        provinces_of.setdefault(city, set()).add(province)
-    province_names = {row[3] for row in rows}
-    renamed = {}
-    for city, provinces in provinces_of.items():
-        for province in provinces:
-            clash = len(provinces) > 1 or (city in province_names and city != province)
-            if clash:
-                renamed[(province, city)] = province + city
-    if renamed:
-        for row in rows:
-            row[2] = renamed.get((row[3], row[2]), row[2])
-        # A prefixed name could itself meet an existing one; refuse rather than merge them.
-        final = {}
-        for _, _, city, province in rows:
-            final.setdefault(city, set()).add(province)
-        clashes = sorted(c for c, p in final.items() if len(p) > 1)
-        if clashes:
-            sys.exit("make_segment_data: city names still shared by provinces: %s"
-                     % ", ".join(clashes))
-    return renamed
-
-
-def outline(rows):
-    cities_of = {}
-    for _, _, city, province in rows:
-        cities_of.setdefault(province, set()).add(city)
-    lines = []
-    for province in sorted(cities_of, key=gbk_key):
-        lines.append(province)
-        for city in sorted(cities_of[province], key=gbk_key):
-            lines.append("    " + city)
-    return "".join(line + "\r\n" for line in lines).encode("gbk"), len(cities_of), \
-        sum(len(c) for c in cities_of.values())
-
-
-def write_database(path, rows):
-    if os.path.exists(path):
-        os.remove(path)
-    db = sqlite3.connect(path)
-    try:
-        db.execute("PRAGMA journal_mode=OFF")
-        db.execute("PRAGMA synchronous=OFF")
-        db.execute("CREATE TABLE smssegment (num TEXT, cardtype TEXT, city TEXT, province TEXT)")
-        db.executemany("INSERT INTO smssegment VALUES (?, ?, ?, ?)", rows)
-        db.execute("CREATE INDEX smssegment_num ON smssegment (num)")
-        db.execute("CREATE INDEX smssegment_city ON smssegment (city)")
-        db.commit()
-    finally:
-        db.close()
-
-
 def notice_text(version):
     parts = [
         "sms.db and sms.dat are generated from the geocoding and carrier data of libphonenumber\n"
@@ -350,49 +192,99 @@ def notice_text(version):
     return separator.join(p.rstrip("\n") + "\n" for p in parts).encode("utf-8")
 
 
+def table_rows(geocode, plan):
+    """(rows, unplaced): a row (num, place, "", carrier) for every segment of the plan's blocks
+    that the data places, the place as the data writes it, the allocation's carrier."""
+    rows = []
+    unplaced = 0
+    for block, carrier, _ in plan:
+        for segment in segments_of(block):
+            description = longest_prefix(geocode, segment)
+            if description is None:
+                unplaced += 1
+                continue
+            rows.append((segment, description, "", carrier))
+    return rows, unplaced
+
+
+def table_bytes(rows):
+    out = io.StringIO()
+    writer = csv.writer(out, lineterminator="\n")
+    writer.writerow(("num", "province", "city", "carrier"))
+    writer.writerows(rows)
+    return out.getvalue().encode("utf-8")
+
+
+def data_date():
+    """The day Debian's data was made: its files carry the package's date, so a build of the
+    same package always names the same day."""
+    import phonenumbers.geodata
+    stamp = os.path.getmtime(phonenumbers.geodata.__file__)
+    return datetime.datetime.fromtimestamp(stamp, datetime.timezone.utc).strftime("%Y-%m-%d")
+
+
+def write_replacing(path, content):
+    temp = os.path.join(os.path.dirname(path) or ".", ".%s.tmp" % os.path.basename(path))
+    try:
+        with open(temp, "wb") as f:
+            f.write(content)
+        os.replace(temp, path)
+    finally:
+        if os.path.exists(temp):
+            os.remove(temp)
+
+
+def usage():
+    sys.exit("usage: make_segment_data.py --cli TESSARY_CLI OUTDIR\n"
+             "       make_segment_data.py --table FILE")
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_segment_data.py OUTDIR")
-    outdir = sys.argv[1]
+    args = sys.argv[1:]
+    if len(args) == 2 and args[0] == "--table":
+        table_only, target = True, args[1]
+    elif len(args) == 3 and args[0] == "--cli":
+        table_only, cli, target = False, args[1], args[2]
+    else:
+        usage()
     started = time.monotonic()
 
     version, geocode, carriers = load_phonenumbers()
     plan = load_plan(PLAN_FILE)
-    prefixes = {block[:3] for block, _, service in plan if in_data(block, service)}
-    check_granularity(geocode, "geocoding", prefixes)
+    check_granularity(geocode, "geocoding", {block[:3] for block, _, _ in plan})
+    rows, unplaced = table_rows(geocode, plan)
+    table = table_bytes(rows)
+    if table_only:
+        write_replacing(target, table)
+        print("segment table (phonenumbers %s): %d segments placed, %d without a place"
+              % (version, len(rows), unplaced))
+        return
 
-    rows, unplaced, unknown = collect(geocode, plan)
+    outdir = target
+    os.makedirs(outdir, exist_ok=True)
     differences = cross_check(plan, carriers)
     entries = compare_pinned(differences, load_pinned(PINNED_FILE))
-    if unknown:
-        sys.exit("make_segment_data: descriptions naming no known province: %s"
-                 % ", ".join(sorted(unknown)))
-    renamed = disambiguate(rows)
-    dat, province_count, city_count = outline(rows)
     notice = notice_text(version)
-
-    os.makedirs(outdir, exist_ok=True)
-    check = check_report(version, entries)
-    targets = {"sms.db": None, "sms.dat": dat, "sms-data-NOTICE.txt": notice,
-               "numbering-plan-check.txt": check}
-    temps = {name: os.path.join(outdir, ".%s.tmp" % name) for name in targets}
+    table_path = os.path.join(outdir, ".segments-libphonenumber.csv")
     try:
-        write_database(temps["sms.db"], rows)
-        for name, content in targets.items():
-            if content is not None:
-                with open(temps[name], "wb") as f:
-                    f.write(content)
-        for name in targets:
-            os.replace(temps[name], os.path.join(outdir, name))
+        with open(table_path, "wb") as f:
+            f.write(table)
+        # The builder checks the rows, names the places and writes sms.db and sms.dat.
+        built = subprocess.run([cli, "segments", "build", "--from", table_path, "--to", outdir,
+                                "--source", "libphonenumber (python3-phonenumbers %s)" % version,
+                                "--date", data_date()])
     finally:
-        for temp in temps.values():
-            if os.path.exists(temp):
-                os.remove(temp)
+        if os.path.exists(table_path):
+            os.remove(table_path)
+    if built.returncode != 0:
+        sys.exit("make_segment_data: tessary-cli segments build failed (exit status %d)"
+                 % built.returncode)
+    write_replacing(os.path.join(outdir, "sms-data-NOTICE.txt"), notice)
+    write_replacing(os.path.join(outdir, "numbering-plan-check.txt"),
+                    check_report(version, entries))
 
-    print("segment data (phonenumbers %s): %d segments, %d provinces, %d cities; "
-          "segments without a place: %d; city names prefixed with their province: %d; %.1f s"
-          % (version, len(rows), province_count, city_count, unplaced, len(renamed),
-             time.monotonic() - started))
+    print("segment data (phonenumbers %s): %d segments of the plan's blocks placed, %d without "
+          "a place; %.1f s" % (version, len(rows), unplaced, time.monotonic() - started))
     changes = [entry for entry in entries if entry[0] != "="]
     if not changes:
         print("numbering plan against libphonenumber: %d differences, as pinned "

@@ -33,13 +33,43 @@ QString countLine(const QString& head, qint64 segments)
     return head + QStringLiteral("[") + QString::number(segments) + QStringLiteral("]个号码段，[") +
            QString::number(segments * numbersPerSegment) + QStringLiteral("]个号码");
 }
+
+// What the range fields let through: the beginning of a valid number of the plan. Under 现行规则
+// that is every valid block of the plan in force (17x, 19x too), not only the classic ones.
+QString rangePattern(Plan plan)
+{
+    if (plan == Plan::Classic)
+        return NumberPatterns::numberPrefix;
+    QStringList blocks;
+    for (const NumberPlan::Block& block : NumberPlan::current().blocks()) {
+        if (block.valid())
+            blocks << block.prefix;
+    }
+    return QStringLiteral("^(") + blocks.join(QLatin1Char('|')) + QStringLiteral(")\\d*");
+}
+
+// The data's source, date and size, as the line under the table shows it.
+QString dataLine(const SegmentDatabase::Info& info)
+{
+    QString line = QStringLiteral("数据：");
+    if (info.known) {
+        line += info.source;
+        if (!info.date.isEmpty())
+            line += QStringLiteral("，") + info.date;
+    } else {
+        line += QStringLiteral("来源未知");
+    }
+    if (info.segments >= 0)
+        line += QStringLiteral("，") + QString::number(info.segments) + QStringLiteral("个号段");
+    return line;
+}
 } // namespace
 
 ImportNum::ImportNum(QWidget* parent, const QString& databasePath, const QString& outlinePath,
                      Plan plan)
     : OptionDialog("ImportDialog", QStringLiteral("导入号段"), QSize(581, 492), parent),
       m_databasePath(databasePath), m_plan(plan), m_rangeStart(QStringLiteral("1300000")),
-      m_rangeEnd(QStringLiteral("1899999"))
+      m_rangeEnd(plan == Plan::Current ? QStringLiteral("1999999") : QStringLiteral("1899999"))
 {
     setSizeGripEnabled(false);
 
@@ -61,12 +91,12 @@ ImportNum::ImportNum(QWidget* parent, const QString& databasePath, const QString
         make<QRadioButton>(this, "radioButton_5", QStringLiteral("自定义号段"), QPoint(160, 54));
 
     // With seven characters at most, only the segment of a valid mobile number can be typed.
-    lineEdit = FormWidgets::lineEdit(this, "lineEdit", QRect(260, 50, 61, 20), 7,
-                                     NumberPatterns::numberPrefix);
+    lineEdit =
+        FormWidgets::lineEdit(this, "lineEdit", QRect(260, 50, 61, 20), 7, rangePattern(m_plan));
     lineEdit->setText(m_rangeStart);
     label = make<QLabel>(this, "label", QStringLiteral("0000～"), QPoint(330, 54));
-    lineEdit_2 = FormWidgets::lineEdit(this, "lineEdit_2", QRect(370, 50, 61, 20), 7,
-                                       NumberPatterns::numberPrefix);
+    lineEdit_2 =
+        FormWidgets::lineEdit(this, "lineEdit_2", QRect(370, 50, 61, 20), 7, rangePattern(m_plan));
     lineEdit_2->setText(m_rangeEnd);
     label_2 = make<QLabel>(this, "label_2", QStringLiteral("9999"), QPoint(436, 53));
 
@@ -84,6 +114,8 @@ ImportNum::ImportNum(QWidget* parent, const QString& databasePath, const QString
                            QRect(160, 430, 261, 16));
     label_4 = make<QLabel>(this, "label_4", QStringLiteral("选中：[0]个号码段,[0]个号码"),
                            QRect(160, 450, 261, 16));
+    // Which data this is, under the two count lines; the whole text in its tip when cut.
+    label_5 = make<QLabel>(this, "label_5", QString(), QRect(160, 470, 245, 16));
     pushButton = addButton("pushButton", QStringLiteral("确定"), QPoint(410, 460));
     pushButton_2 = addButton("pushButton_2", QStringLiteral("取消"), QPoint(490, 460));
 
@@ -106,6 +138,19 @@ ImportNum::ImportNum(QWidget* parent, const QString& databasePath, const QString
     }
     m_treeModel = new TreeModel(outlinePath, this);
     treeView->setModel(m_treeModel);
+    showDataLine(SegmentDatabase::info(m_databasePath));
+}
+
+QString ImportNum::dataDescription() const
+{
+    return label_5->toolTip();
+}
+
+void ImportNum::showDataLine(const SegmentDatabase::Info& info)
+{
+    const QString line = dataLine(info);
+    label_5->setToolTip(line);
+    label_5->setText(label_5->fontMetrics().elidedText(line, Qt::ElideRight, label_5->width()));
 }
 
 ImportNum::~ImportNum()

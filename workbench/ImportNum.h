@@ -39,6 +39,10 @@ public:
     // True while the segments of the current city are being read.
     bool lookupPending() const { return m_pendingSerial != 0; }
 
+    // Which data the dialog reads: "数据：" source, date and segment count ("来源未知" for a
+    // database that does not say), as its line under the table shows it, uncut.
+    QString dataDescription() const;
+
     QTreeView* treeView;
     QRadioButton* radioButton;   // all
     QRadioButton* radioButton_2; // 中国移动
@@ -52,6 +56,7 @@ public:
     QTableView* tableView;
     QLabel* label_3; // total line
     QLabel* label_4; // selection line
+    QLabel* label_5; // which data: source, date, segments
     QPushButton* pushButton;
     QPushButton* pushButton_2;
 
@@ -81,6 +86,7 @@ private:
     void startLookup(const QString& city);
     void onLookedUp(const Lookup& lookup);
     void showNarrowed();
+    void showDataLine(const SegmentDatabase::Info& info);
 
     QStringList narrowed() const;
     void showSegments(const QStringList& segments);
