@@ -394,9 +394,12 @@ int finishFiles(const CompareOps::Report& report)
     std::fflush(stdout);
     if (!report.folderFailed.isEmpty())
         return ioError(local(report.folderFailed) + ": cannot create the folder");
+    // Inputs a merge skipped because they are refused or damaged.
+    for (const QString& message : report.readErrors)
+        ioError(local(message));
     for (const QString& file : report.failed)
         ioError(local(file) + ": cannot write");
-    return report.failed.isEmpty() ? 0 : 1;
+    return report.failed.isEmpty() && report.readErrors.isEmpty() ? 0 : 1;
 }
 
 CompareOps::Report printingReport()
@@ -434,8 +437,12 @@ int twoFiles(const CommandLine& args, const char* name)
             return ioError(local(file) + ": cannot read");
     }
     CompareOps::Report report = printingReport();
-    if (!op(main, aux, localPath(args.value("to")), report, nullptr, planOf(args)))
+    if (!op(main, aux, localPath(args.value("to")), report, nullptr, planOf(args))) {
+        // A refused or damaged workbook says which and why.
+        if (!report.readErrors.isEmpty())
+            return ioError(local(report.readErrors.join(QLatin1Char('\n'))));
         return ioError(local(main) + ", " + local(aux) + ": cannot read");
+    }
     return finishFiles(report);
 }
 

@@ -1,5 +1,6 @@
 #include "NumberIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileSniffer.h"
 #include "NumberScanner.h"
 #include "NumberWriter.h"
+#include "OfficeReader.h"
 
 namespace NumberIo {
 
@@ -23,6 +26,71 @@ std::string describe(const std::string& path, int error)
 } // namespace
 
 namespace {
+
+// Reads up to size bytes, fewer only at the end of the input; -1 on an error (errno says).
+ssize_t readFully(int fd, char* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, data + done, size - done);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        done += std::size_t(got);
+    }
+    return ssize_t(done);
+}
+
+// A workbook on standard input is read from memory: at most this much of it.
+constexpr qint64 maxStandardInput = qint64(1) << 30;
+
+// A workbook, document or CSV file (recognised by head, its first bytes) read whole by
+// OfficeReader into out; from memory for standard input, which then is read to its end.
+bool readStructured(const std::string& path, int fd, const QByteArray& head, bool pickup, Plan plan,
+                    NumberList& out, std::string& error)
+{
+    QString message;
+    bool ok = false;
+    if (path != "-") {
+        ok = OfficeReader::readFile(QString::fromLocal8Bit(path.c_str()), pickup, out, message,
+                                    nullptr, plan);
+    } else {
+        QByteArray bytes = head;
+        QString what;
+        // A refused format needs nothing more than its first bytes.
+        if (FileSniffer::sniff(head, QString(), &what) == FileSniffer::Format::Zip) {
+            char block[65536];
+            for (;;) {
+                const ssize_t got = readFully(fd, block, sizeof block);
+                if (got < 0) {
+                    error = describe(path, errno);
+                    return false;
+                }
+                if (got == 0)
+                    break;
+                if (bytes.size() + got > maxStandardInput) {
+                    ReadFailure failure;
+                    failure.set(ReadFailure::Kind::TooLarge,
+                                QStringLiteral("超过 %1 MB").arg(maxStandardInput >> 20));
+                    error = OfficeReader::message(QStringLiteral("standard input"), failure)
+                                .toLocal8Bit()
+                                .toStdString();
+                    return false;
+                }
+                bytes.append(block, int(got));
+            }
+        }
+        ok = OfficeReader::readBytes(bytes, QStringLiteral("standard input"), pickup, out, message,
+                                     nullptr, plan);
+    }
+    if (!ok)
+        error = message.toLocal8Bit().toStdString();
+    return ok;
+}
 
 // Scans every input into out; after each block read, consume (when given) takes what was found
 // so far and out is emptied.
@@ -44,6 +112,31 @@ bool scanInputs(const std::vector<std::string>& inputs, bool pickup, Plan plan, 
             if (!consume && !pickup && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
                 out.reserve(out.size() + info.st_size / 13 + 1);
         }
+        // The first bytes say whether this is text or a workbook, document or CSV file.
+        char head[FileSniffer::headSize];
+        const ssize_t headRead = readFully(fd, head, sizeof head);
+        if (headRead < 0) {
+            error = describe(path, errno);
+            if (!standardInput)
+                ::close(fd);
+            return false;
+        }
+        const QByteArray headBytes(head, int(headRead));
+        if (OfficeReader::handles(
+                headBytes, standardInput ? QString() : QString::fromLocal8Bit(path.c_str()))) {
+            const bool read = readStructured(path, fd, headBytes, pickup, plan, out, error);
+            if (!standardInput)
+                ::close(fd);
+            if (!read)
+                return false;
+            if (consume && !out.isEmpty()) {
+                if (!(*consume)(out))
+                    return false;
+                out.truncate(0);
+            }
+            continue;
+        }
+        std::size_t headLeft = std::size_t(headRead);
         int readError = 0;
         bool stopped = false;
         NumberScanner scanner(pickup, out, plan);
@@ -56,6 +149,13 @@ bool scanInputs(const std::vector<std::string>& inputs, bool pickup, Plan plan, 
                 }
                 // Emptied in place: the next block reuses the memory.
                 out.truncate(0);
+            }
+            // The bytes read to tell the format come first.
+            if (headLeft > 0 && size > 0) {
+                const std::size_t n = std::min(headLeft, size);
+                std::memcpy(data, head + (std::size_t(headRead) - headLeft), n);
+                headLeft -= n;
+                return static_cast<long long>(n);
             }
             for (;;) {
                 const ssize_t got = ::read(fd, data, size);

@@ -74,11 +74,22 @@ bool makeFolder(const QString& folder, Report& report)
     return false;
 }
 
+// A refused or damaged input's message goes to the report.
+bool readInput(const QString& path, NumberList& numbers, const std::atomic<bool>* stop, Plan plan,
+               Report& report)
+{
+    QString error;
+    const bool read = readNumberFile(path, numbers, stop, plan, &error);
+    if (!error.isEmpty())
+        report.readErrors.append(error);
+    return read;
+}
+
 // Both files read and sorted; false when either cannot be read.
 bool readBoth(const QString& file1, const QString& file2, NumberList& a, NumberList& b,
-              const std::atomic<bool>* stop, Plan plan)
+              const std::atomic<bool>* stop, Plan plan, Report& report)
 {
-    if (!readNumberFile(file1, a, stop, plan) || !readNumberFile(file2, b, stop, plan) ||
+    if (!readInput(file1, a, stop, plan, report) || !readInput(file2, b, stop, plan, report) ||
         stopped(stop))
         return false;
     ListOps::sortNum(a);
@@ -89,10 +100,10 @@ bool readBoth(const QString& file1, const QString& file2, NumberList& a, NumberL
 } // namespace
 
 bool readNumberFile(const QString& path, NumberList& numbers, const std::atomic<bool>* stop,
-                    Plan plan)
+                    Plan plan, QString* error)
 {
     numbers.clear();
-    if (ImportOps::importFile(path, false, numbers, stop, plan))
+    if (ImportOps::importFile(path, false, numbers, stop, plan, error))
         return true;
     numbers.clear();
     return false;
@@ -192,7 +203,7 @@ bool export2File(const QString& file1, const QString& file2, const QString& path
 {
     NumberList a;
     NumberList b;
-    if (!readBoth(file1, file2, a, b, stop, plan))
+    if (!readBoth(file1, file2, a, b, stop, plan, report))
         return false;
     NumberList same;
     NumberList different;
@@ -215,7 +226,7 @@ bool export3File(const QString& file1, const QString& file2, const QString& path
 {
     NumberList a;
     NumberList b;
-    if (!readBoth(file1, file2, a, b, stop, plan))
+    if (!readBoth(file1, file2, a, b, stop, plan, report))
         return false;
     NumberList common;
     NumberList onlyA;
@@ -241,7 +252,7 @@ void zhengHe(const QStringList& files, const QString& path, Report& report,
     for (const QString& file : files) {
         // A file that cannot be read adds nothing.
         NumberList numbers;
-        readNumberFile(file, numbers, stop, plan);
+        readInput(file, numbers, stop, plan, report);
         if (stopped(stop))
             return;
         all += numbers;

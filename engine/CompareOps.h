@@ -22,12 +22,17 @@ struct Report
     QStringList failed;
     // The output folder, when it could not be created (then nothing was written).
     QString folderFailed;
+    // For each input refused or found damaged (a binary format, a broken workbook), the
+    // message that names it; a file that is merely missing is not listed.
+    QStringList readErrors;
 };
 
 // The valid numbers of a number file's CR LF lines, in file order, duplicates kept. False when
-// the file cannot be read (numbers then empty).
+// the file cannot be read (numbers then empty); error (when given) then holds the message for
+// a file refused or found damaged.
 bool readNumberFile(const QString& path, NumberList& numbers,
-                    const std::atomic<bool>* stop = nullptr, Plan plan = Plan::Classic);
+                    const std::atomic<bool>* stop = nullptr, Plan plan = Plan::Classic,
+                    QString* error = nullptr);
 
 // a and b sorted ascending. same = their multiset intersection (min of the two counts);
 // aOnly = a minus b, bOnly = b minus a (max(0, difference)); each ascending. Any may be null.

@@ -68,6 +68,8 @@ void onFiles(const WorkRequest& r, const Dispatch::FileWritten& fileWritten,
         CompareOps::zhengHe(r.files, r.path, report, stop, r.plan);
     if (!report.folderFailed.isEmpty())
         out.error = Dispatch::folderFailedText(report.folderFailed);
+    else if (!report.readErrors.isEmpty())
+        out.error = report.readErrors.join(QLatin1Char('\n'));
     out.written.failed += report.failed;
 }
 
@@ -97,7 +99,7 @@ void operate(const WorkRequest& r, NumberList& working, const Dispatch::FileWrit
             out.imported = ImportOps::importNumbers(
                 *r.text, r.pickup ? QStringLiteral("true") : QStringLiteral("false"), r.plan);
         else
-            ImportOps::importFile(r.path, r.pickup, out.imported, stop, r.plan);
+            ImportOps::importFile(r.path, r.pickup, out.imported, stop, r.plan, &out.error);
         out.hasImport = true;
         break;
     case Operation::Sort:
@@ -115,7 +117,8 @@ void operate(const WorkRequest& r, NumberList& working, const Dispatch::FileWrit
         } else {
             // An unreadable filter file removes nothing.
             NumberList filter;
-            if (ImportOps::importFile(r.path, false, filter, stop, r.plan))
+            // A refused or damaged workbook removes nothing either, and says why.
+            if (ImportOps::importFile(r.path, false, filter, stop, r.plan, &out.error))
                 ListOps::filtNum(working, filter);
         }
         break;

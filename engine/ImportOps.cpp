@@ -4,8 +4,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include "FileSniffer.h"
 #include "NumberPatterns.h"
 #include "NumberScanner.h"
+#include "OfficeReader.h"
 
 namespace ImportOps {
 
@@ -63,13 +65,23 @@ NumberList importBytes(const QByteArray& bytes, bool pickup, Plan plan)
 }
 
 bool importFile(const QString& path, bool pickup, NumberList& out, const std::atomic<bool>* stop,
-                Plan plan)
+                Plan plan, QString* error)
 {
     if (path.isEmpty())
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // A regular file shows what it is in its first bytes; a pipe is text, as it always was
+    // (peeking at one could wait for a writer).
+    if (!file.isSequential() && OfficeReader::handles(file.peek(FileSniffer::headSize), path)) {
+        file.close();
+        QString message;
+        const bool read = OfficeReader::readFile(path, pickup, out, message, stop, plan);
+        if (error)
+            *error = message;
+        return read;
+    }
     QElapsedTimer timer;
     timer.start();
     // About one number per 13 bytes in a number file: one allocation for the common case.

@@ -28,9 +28,12 @@ NumberList importBytes(const QByteArray& bytes, bool pickup, Plan plan = Plan::C
 
 // The same over a whole file, read a block at a time and appended to out. False when the file
 // cannot be opened or read (out then holds what was found before a read error), or when stop
-// was set part way.
+// was set part way. A workbook, a Word document or a CSV file (see OfficeReader) is read by its
+// cells, paragraphs or fields, and adds nothing unless all of it was read; a binary format that
+// is not read adds nothing. For those, error (when given) gets the message for the user.
 bool importFile(const QString& path, bool pickup, NumberList& out,
-                const std::atomic<bool>* stop = nullptr, Plan plan = Plan::Classic);
+                const std::atomic<bool>* stop = nullptr, Plan plan = Plan::Classic,
+                QString* error = nullptr);
 
 // The ten thousand numbers of each segment (segment + "0000" to "9999"), segment after segment.
 NumberList expandSegments(const QStringList& segments);

@@ -16,6 +16,7 @@
 #include "CompareOps.h"
 #include "FileDialog.h"
 #include "FormWidgets.h"
+#include "OfficeReader.h"
 #include "WorkbenchController.h"
 
 using FormWidgets::make;
@@ -137,7 +138,7 @@ NumberList FileCompare::readNumberFile(const QString& path)
 QString FileCompare::chooseFile()
 {
     return FileDialog::getOpenFileName(this, QStringLiteral("打开文件"), FileDialog::desktopDir(),
-                                       QString(), QStringLiteral("compare"));
+                                       OfficeReader::fileFilter(), QStringLiteral("compare"));
 }
 
 void FileCompare::onOpenFile1()

@@ -25,6 +25,7 @@
 #include "MoveBySP.h"
 #include "MoveByType.h"
 #include "NumModel.h"
+#include "OfficeReader.h"
 #include "PickupDialog.h"
 #include "SegmentDialog.h"
 #include "WebPane.h"
@@ -330,7 +331,7 @@ bool Tessary::hasPendingWork() const
 void Tessary::importNum(bool bPickup)
 {
     const QString path = FileDialog::getOpenFileName(
-        this, QStringLiteral("导入文件"), FileDialog::desktopDir(), QString(),
+        this, QStringLiteral("导入文件"), FileDialog::desktopDir(), OfficeReader::fileFilter(),
         bPickup ? QStringLiteral("extract") : QStringLiteral("import"));
     // No name, or a file that cannot be read, starts nothing.
     if (!path.isEmpty())
@@ -434,7 +435,7 @@ void Tessary::filterByFile(Which which)
 {
     const QString path =
         FileDialog::getOpenFileName(this, QStringLiteral("打开过滤文件"), FileDialog::desktopDir(),
-                                    QStringLiteral("Txt Files(*.txt)"), QStringLiteral("filter"));
+                                    OfficeReader::fileFilter(), QStringLiteral("filter"));
     if (path.size() <= 4)
         return;
     // The worker reads the filter file; an unreadable one still filters, removing nothing.
