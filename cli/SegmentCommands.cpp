@@ -120,8 +120,8 @@ int build(const CommandLine& args)
     QString reason;
     if (!builder.write(folder, metadata, &reason))
         return failure(reason);
-    say(stdout, QStringLiteral("%1: %2 segments, %3 provinces, %4 cities (%5 city names "
-                               "prefixed with their province)")
+    say(stdout, QStringLiteral("%1: %2 segments, %3 provinces, %4 cities; city names prefixed "
+                               "with their province: %5")
                     .arg(QDir(folder).filePath(QStringLiteral("sms.db")))
                     .arg(builder.segmentCount())
                     .arg(builder.provinceCount())

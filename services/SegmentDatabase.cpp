@@ -420,7 +420,7 @@ Info info(const QString& connection, bool* ok, QString* reason)
         QStringLiteral("select count(*) from sqlite_master where type='table' and name='smsinfo'"));
     const bool haveTable = ran && query.next() && query.value(0).toInt() > 0;
     if (ran && haveTable) {
-        ran = query.exec(QStringLiteral("select key, value from smsinfo"));
+        ran = query.exec(QStringLiteral("select key, value from smsinfo where key <> 'outline'"));
         while (ran && query.next()) {
             const QString key = query.value(0).toString();
             const QString value = printable(query.value(1).toString());
@@ -443,6 +443,20 @@ Info info(const QString& connection, bool* ok, QString* reason)
     }
     report(query, ran, ok, reason);
     return out;
+}
+
+QByteArray outline(const QString& connection)
+{
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select count(*) from sqlite_master where type='table' and "
+                                   "name='smsinfo'")) ||
+        !query.next() || query.value(0).toInt() == 0)
+        return QByteArray();
+    if (!query.exec(QStringLiteral("select value from smsinfo where key='outline'")) ||
+        !query.next())
+        return QByteArray();
+    return Gbk::encode(query.value(0).toString());
 }
 
 } // namespace SegmentDatabase

@@ -69,4 +69,9 @@ struct Info
 };
 Info info(const QString& connection, bool* ok = nullptr, QString* reason = nullptr);
 
+// The region outline the database carries in smsinfo (key "outline"), as the bytes of
+// "sms.dat" (GBK, CR LF): the one that names its cities as it does. Empty when it has none, or
+// it cannot be read.
+QByteArray outline(const QString& connection);
+
 } // namespace SegmentDatabase

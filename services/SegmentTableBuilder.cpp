@@ -770,11 +770,16 @@ bool SegmentTableBuilder::write(const QString& folder, const Metadata& metadata,
             {"segments", QString::number(m_rowCount)},
             {"provinces", QString::number(m_provinceCount)},
             {"cities", QString::number(m_cityCount)},
-            {"tool", metadata.tool}};
+            {"tool", metadata.tool},
+            // The outline goes with the database, so a database downloaded alone still offers
+            // its own cities; a reader takes values up to 64 KB.
+            {"outline", m_outline.size() <= maxStoredOutline ? Gbk::decode(m_outline) : QString()}};
         sqlite3_stmt* put = nullptr;
         ok = sqlite3_prepare_v2(db, "INSERT INTO smsinfo VALUES (?, ?)", -1, &put, nullptr) ==
              SQLITE_OK;
         for (const auto& entry : info) {
+            if (entry.second.isEmpty())
+                continue;
             const QByteArray value = entry.second.toUtf8();
             sqlite3_bind_text(put, 1, entry.first, -1, SQLITE_STATIC);
             sqlite3_bind_text(put, 2, value.constData(), value.size(), SQLITE_TRANSIENT);

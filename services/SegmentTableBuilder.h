@@ -53,6 +53,9 @@ public:
     // How many faults, and examples of each warning, are kept for the report.
     static constexpr int maxReported = 30;
     static constexpr int maxExamples = 5;
+    // The outline is stored in the database too up to this size in GBK (half as much again as
+    // UTF-8, under the 64 KB a reader takes); a larger one is only in sms.dat.
+    static constexpr int maxStoredOutline = 40 * 1024;
 
     SegmentTableBuilder();
 

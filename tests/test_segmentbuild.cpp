@@ -210,6 +210,7 @@ private slots:
     void libphonenumberBuildMatchesItsTable();
     void importDialogUnderCurrentPlan();
     void importDialogSaysWhichData();
+    void databaseCarriesItsOutline();
 };
 
 void TestSegmentBuild::initTestCase()
@@ -724,6 +725,36 @@ void TestSegmentBuild::importDialogSaysWhichData()
     QSqlDatabase::removeDatabase("strip");
     ImportNum dialog(nullptr, folder + "/sms.db", folder + "/sms.dat");
     QCOMPARE(dialog.dataDescription(), QStringLiteral("数据：来源未知，2个号段"));
+}
+
+void TestSegmentBuild::databaseCarriesItsOutline()
+{
+    // A database downloaded alone, beside an outline of older data: the tree is the database's.
+    const QString folder = path("downloaded");
+    QVERIFY(build(libphonenumberTable(), folder).exitCode == 0);
+    const QByteArray built = readFile(folder + "/sms.dat");
+    QVERIFY(writeFile(folder + "/sms.dat", Gbk::encode(QStringLiteral("广东\r\n    旧城\r\n"))));
+    QVERIFY(SegmentDatabase::open(folder + "/sms.db", QString(), QString(), "carried"));
+    QCOMPARE(SegmentDatabase::outline("carried"), built);
+    SegmentDatabase::close("carried");
+    {
+        ImportNum dialog(nullptr, folder + "/sms.db", folder + "/sms.dat");
+        QCOMPARE(dump(*dialog.treeView->model()), dump(TreeModel(nullptr, built)));
+        QVERIFY(writeFile(folder + "/built.dat", built));
+        QCOMPARE(dump(TreeModel(nullptr, built)), dump(TreeModel(folder + "/built.dat")));
+        QVERIFY(dump(*dialog.treeView->model()).contains("青海(青海海南)"));
+    }
+    // Without it (an older database) the outline beside the program is the tree.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "strip-outline");
+        db.setDatabaseName(folder + "/sms.db");
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("delete from smsinfo where key = 'outline'"));
+    }
+    QSqlDatabase::removeDatabase("strip-outline");
+    ImportNum dialog(nullptr, folder + "/sms.db", folder + "/sms.dat");
+    QCOMPARE(dump(*dialog.treeView->model()), QStringLiteral("广东(旧城)"));
 }
 
 QTEST_MAIN(TestSegmentBuild)

@@ -265,20 +265,17 @@ def main():
     differences = cross_check(plan, carriers)
     entries = compare_pinned(differences, load_pinned(PINNED_FILE))
     notice = notice_text(version)
-    table_path = os.path.join(outdir, ".segments-libphonenumber.csv")
-    try:
-        with open(table_path, "wb") as f:
-            f.write(table)
-        # The builder checks the rows, names the places and writes sms.db and sms.dat.
-        built = subprocess.run([cli, "segments", "build", "--from", table_path, "--to", outdir,
-                                "--source", "libphonenumber (python3-phonenumbers %s)" % version,
-                                "--date", data_date()])
-    finally:
-        if os.path.exists(table_path):
-            os.remove(table_path)
+    table_path = os.path.join(outdir, "segments-libphonenumber.csv")
+    write_replacing(table_path, table)
+    # The builder checks the rows, names the places and writes sms.db and sms.dat.
+    built = subprocess.run([cli, "segments", "build", "--from", table_path, "--to", outdir,
+                            "--source", "libphonenumber (python3-phonenumbers %s)" % version,
+                            "--date", data_date()])
     if built.returncode != 0:
-        sys.exit("make_segment_data: tessary-cli segments build failed (exit status %d)"
-                 % built.returncode)
+        # The table stays for a look at the lines reported.
+        sys.exit("make_segment_data: tessary-cli segments build failed (exit status %d) on %s"
+                 % (built.returncode, table_path))
+    os.remove(table_path)
     write_replacing(os.path.join(outdir, "sms-data-NOTICE.txt"), notice)
     write_replacing(os.path.join(outdir, "numbering-plan-check.txt"),
                     check_report(version, entries))

@@ -136,7 +136,10 @@ ImportNum::ImportNum(QWidget* parent, const QString& databasePath, const QString
                              QMessageBox::Cancel);
         return;
     }
-    m_treeModel = new TreeModel(outlinePath, this);
+    // The database's own outline names its cities as its rows do; sms.dat is for one without.
+    const QByteArray ownOutline = SegmentDatabase::outline(m_databasePath);
+    m_treeModel =
+        ownOutline.isEmpty() ? new TreeModel(outlinePath, this) : new TreeModel(this, ownOutline);
     treeView->setModel(m_treeModel);
     showDataLine(SegmentDatabase::info(m_databasePath));
 }

@@ -9,16 +9,23 @@ TreeModel::TreeModel(const QString& outlinePath, QObject* parent)
     : QAbstractItemModel(parent), m_root(std::make_unique<Node>())
 {
     m_root->columns << tr("号码地区");
-    build(outlinePath);
+    // An unreadable file leaves the content empty: the tree is the root alone.
+    QByteArray bytes;
+    FileHelpers::readWholeFile(outlinePath, bytes);
+    build(bytes);
+}
+
+TreeModel::TreeModel(QObject* parent, const QByteArray& outline)
+    : QAbstractItemModel(parent), m_root(std::make_unique<Node>())
+{
+    m_root->columns << tr("号码地区");
+    build(outline);
 }
 
 TreeModel::~TreeModel() = default;
 
-void TreeModel::build(const QString& outlinePath)
+void TreeModel::build(const QByteArray& bytes)
 {
-    // An unreadable file leaves the content empty: the tree is the root alone.
-    QByteArray bytes;
-    FileHelpers::readWholeFile(outlinePath, bytes);
     const QStringList lines = Gbk::decode(bytes).split(QLatin1Char('\n'));
 
     std::vector<Node*> parents{m_root.get()};

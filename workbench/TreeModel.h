@@ -14,6 +14,8 @@ class TreeModel : public QAbstractItemModel
 public:
     // A missing or unreadable outline gives a tree with only its root.
     explicit TreeModel(const QString& outlinePath, QObject* parent = nullptr);
+    // The same from the outline's bytes (GBK), such as a segment database carries of its own.
+    TreeModel(QObject* parent, const QByteArray& outline);
     ~TreeModel() override;
 
     QModelIndex index(int row, int column,
@@ -35,7 +37,7 @@ private:
         int row = 0; // position among its siblings
     };
 
-    void build(const QString& outlinePath);
+    void build(const QByteArray& bytes);
     Node* nodeOf(const QModelIndex& index) const;
 
     std::unique_ptr<Node> m_root;
