@@ -10,6 +10,7 @@
 #   N=100000 ONLY=exports bench/compare.sh  # only the four exports
 #   ONLY=files bench/compare.sh           # only the file compare and merge
 #   ONLY=plans bench/compare.sh           # only the current numbering plan against the classic
+#   ONLY=office bench/compare.sh          # only the workbook read (import, extraction)
 #
 # BUILD_DIR chooses the build folder (default: <repo>/build-bench). N is the list's size; the
 # filter file has N/10 lines and the running text about 200 MB per ten million. RUNS (default
@@ -17,7 +18,9 @@
 # EXPORTS=0 leaves out the exports (by city, carrier, repeat count and prefix), which write up to
 # 290,000 files a run; ONLY=exports runs nothing else, ONLY=files only the compare of two files
 # and the merge of ten, ONLY=plans only import, extraction and export by carrier under the current
-# numbering plan against the same under the classic one. Installs ripgrep, time, openssl, and for
+# numbering plan against the same under the classic one. ONLY=office runs only the reading of a
+# workbook of ROWS rows (default 1,000,000; bench/make_workbook.py, fixed seed) against xlsx2csv;
+# the other jobs read it too unless OFFICE=0. Installs ripgrep, time, openssl, and for
 # the exports sqlite3 and python3-phonenumbers (the segment database's source), through apt-get
 # when they are missing.
 set -euo pipefail
@@ -34,8 +37,9 @@ if ! [[ "$n" =~ ^[0-9]+$ ]] || [ "$n" -lt 100 ]; then
     echo "N must be a whole number of at least 100" >&2
     exit 2
 fi
-if [ -n "$only" ] && [ "$only" != exports ] && [ "$only" != files ] && [ "$only" != plans ]; then
-    echo "ONLY must be empty, exports, files or plans" >&2
+if [ -n "$only" ] && [ "$only" != exports ] && [ "$only" != files ] && [ "$only" != plans ] &&
+    [ "$only" != office ]; then
+    echo "ONLY must be empty, exports, files, plans or office" >&2
     exit 2
 fi
 if [ "$exports" != 0 ] && [ "$exports" != 1 ]; then
@@ -66,6 +70,18 @@ elif [ "$only" = plans ]; then
     run_files=false
     run_exports=false
 fi
+# The workbook read: with the others unless OFFICE=0, alone with ONLY=office.
+office_rows=${ROWS:-1000000}
+run_office=false
+if [ -z "$only" ] && [ "${OFFICE:-1}" != 0 ]; then
+    run_office=true
+elif [ "$only" = office ]; then
+    run_office=true
+    run_others=false
+    run_files=false
+    run_exports=false
+    run_plans=false
+fi
 
 # --- Setup -----------------------------------------------------------------------------------
 
@@ -77,6 +93,10 @@ install_missing() {
     local missing=()
     if $run_others; then
         command -v rg >/dev/null || missing+=(ripgrep)
+    fi
+    if $run_office; then
+        command -v rg >/dev/null || missing+=(ripgrep)
+        command -v xlsx2csv >/dev/null || missing+=(xlsx2csv)
     fi
     [ -x /usr/bin/time ] || missing+=(time)
     command -v openssl >/dev/null || missing+=(openssl)
@@ -632,6 +652,40 @@ run_exports_jobs() {
     rm -rf "$work/exports"
 }
 
+# --- Workbooks ------------------------------------------------------------------------------
+
+# A workbook of $office_rows rows as a spreadsheet program saves it (one sheet, shared strings, the
+# numbers as numeric cells, one in ten as text, a remark with a second number in every fourth
+# row): import takes the numbers, extraction also the remarks'. The peer is xlsx2csv with tabs,
+# its cells one a line for grep's whole-line test (the valid-number pattern) or straight into
+# rg -o (a cell holds no tab, so neither side finds a number across two cells).
+run_office_jobs() {
+    local book="$work/book.xlsx" ours_out="$work/ours.out" peer_out="$work/peer.out" label
+    label=$(count_label "$office_rows")
+    echo "generating a workbook of $office_rows rows ..."
+    python3 "$repo/bench/make_workbook.py" "$office_rows" "$book"
+    echo "workbook: $office_rows rows, $(megabytes "$book") MB; xlsx2csv $(xlsx2csv --version 2>&1 |
+        head -n 1)"
+    local valid='^(13[0-9]{9}|14[57][0-9]{8}|15[012356789][0-9]{8}|18[02356789][0-9]{8})$'
+    local numbers='13\d{9}|14[57]\d{8}|15[012356789]\d{8}|18[02356789]\d{8}'
+
+    echo "import from a workbook ..."
+    run_ours "$ours_out" import "$book" --lf
+    run_peer "$peer_out" env LC_ALL=C sh -c \
+        'xlsx2csv -d tab "$1" | tr "\t" "\n" | grep -E "$2"' sh "$book" "$valid"
+    score "import xlsx $label rows" "xlsx2csv+grep" "$ours_wall" "$peer_wall" "$ours_peak" \
+        "$peer_peak" "$(same_bytes "$ours_out" "$peer_out")" 0.5
+
+    echo "extract from a workbook ..."
+    run_ours "$ours_out" extract "$book" --lf
+    run_peer "$peer_out" env LC_ALL=C sh -c \
+        'xlsx2csv -d tab "$1" | rg -o -a --no-filename --no-line-number "$2"' sh "$book" \
+        "$numbers"
+    score "extract xlsx $label rows" "xlsx2csv+rg" "$ours_wall" "$peer_wall" "$ours_peak" \
+        "$peer_peak" "$(same_bytes "$ours_out" "$peer_out")" 0.5
+    rm -f "$book"
+}
+
 # --- Report ----------------------------------------------------------------------------------
 
 print_machine() {
@@ -690,7 +744,9 @@ print_table() {
 }
 
 awk_name=$(basename "$(readlink -f "$(command -v awk)")")
-generate_inputs
+if [ "$only" != office ]; then
+    generate_inputs
+fi
 if $run_others; then
     text_mb=$(megabytes "$text")
     run_jobs
@@ -707,10 +763,13 @@ fi
 if $run_exports; then
     run_exports_jobs
 fi
+if $run_office; then
+    run_office_jobs
+fi
 if $run_others; then
     score_sort_peak
 fi
 echo
-print_machine
+[ "$only" = office ] || print_machine
 echo
 print_table
