@@ -55,6 +55,9 @@ const char* const planHelp =
 const char* const commonOptionHelp =
     "  -o, --output=FILE       write the result to FILE instead of standard output\n"
     "      --lf                end output lines with LF instead of CR LF\n"
+    "      --format=FORMAT     txt or xlsx: an Excel workbook, one number a row as a\n"
+    "                          text cell, a new sheet every 1,000,000 numbers;\n"
+    "                          default: xlsx when FILE ends in .xlsx, else txt\n"
     "  -h, --help              display this help and exit\n";
 
 const char* const inputHelp =
@@ -102,10 +105,18 @@ bool load(const CommandLine& args, bool pickup, NumberList& list, int& status)
     return true;
 }
 
+// --format, else what the file's name asks for. run() has refused any other --format value.
+FileFormat formatOf(const CommandLine& args, const std::string& path)
+{
+    if (args.has("format"))
+        return args.value("format") == "xlsx" ? FileFormat::Xlsx : FileFormat::Text;
+    return FileFormats::ofName(QString::fromLocal8Bit(path.c_str()));
+}
+
 int store(const NumberList& list, const CommandLine& args, const std::string& path)
 {
     std::string error;
-    switch (NumberIo::write(list, path, !args.has("lf"), error)) {
+    switch (NumberIo::write(list, path, !args.has("lf"), error, formatOf(args, path))) {
     case NumberIo::WriteResult::Written:
         return 0;
     case NumberIo::WriteResult::BrokenPipe:
@@ -137,7 +148,7 @@ int stream(const CommandLine& args, bool pickup,
         return storeOutput(select(list), args);
     }
     // Opened at the first block, so an input that cannot be read leaves an output file alone.
-    NumberIo::Output output(path, !args.has("lf"));
+    NumberIo::Output output(path, !args.has("lf"), formatOf(args, path));
     bool opened = false;
     std::string error;
     NumberIo::WriteResult result = NumberIo::WriteResult::Written;
@@ -303,7 +314,18 @@ int exportFiles(const CommandLine& args)
         return usageError("missing --size N", "export");
     if (kind == "prefix" && !args.has("digits"))
         return usageError("missing --digits N", "export");
-    const QString to = QString::fromLocal8Bit(args.value("to").c_str());
+    QString to = QString::fromLocal8Bit(args.value("to").c_str());
+    // Workbooks with --format xlsx or a --to name ending in .xlsx, which the names then end in
+    // instead of ".txt": --to list.xlsx writes list_5条.xlsx.
+    const FileFormat format = formatOf(args, args.value("to"));
+    if (format == FileFormat::Xlsx && FileFormats::ofName(to) == FileFormat::Xlsx) {
+        to.chop(5);
+        if (to.isEmpty() || to.endsWith(QLatin1Char('/')))
+            return usageError("the --to name is empty", "export");
+        // The rule below is about names cut of their extension; this one was.
+        if (to.size() <= 4)
+            to = QFileInfo(to).absoluteFilePath();
+    }
     // saveNumberFile's rule: a name of four characters or fewer writes nothing.
     if (to.size() <= 4)
         return usageError("the --to name must be longer than four characters", "export");
@@ -327,20 +349,20 @@ int exportFiles(const CommandLine& args)
         return ioError(error);
     ExportOps::Written written;
     if (kind == "all")
-        ExportOps::exportAll(list, to, written);
+        ExportOps::exportAll(list, to, written, format);
     else if (kind == "carrier")
-        ExportOps::exportSP(list, to, written, planOf(args));
+        ExportOps::exportSP(list, to, written, planOf(args), format);
     else if (kind == "province" || kind == "city")
-        ExportOps::exportByArea(list, to, areas, written);
+        ExportOps::exportByArea(list, to, areas, written, format);
     else if (kind == "batch")
         ExportOps::exportByBatch(list, to, QString::fromStdString(args.value("size")).toInt(),
-                                 args.has("split"), written);
+                                 args.has("split"), written, format);
     else if (kind == "repeat")
-        ExportOps::exportByRepeat(list, to, written);
+        ExportOps::exportByRepeat(list, to, written, format);
     else
         ExportOps::exportBySeg(
             list, to, ExportOps::prefixLength(QString::fromStdString(args.value("digits"))),
-            written);
+            written, format);
     for (const QString& file : qAsConst(written.files))
         std::printf("%s\n", file.toLocal8Bit().constData());
     std::fflush(stdout);
@@ -553,13 +575,16 @@ const std::vector<Command>& commands()
          "NAME, the export's own part, \"_\", its count of numbers and \"条.txt\", as in the\n"
          "workbench: NAME_联通号码_12条.txt, NAME-广东_3条.txt, NAME[25_1]_10条.txt, ...\n"
          "province and city look every number's first seven digits up in the segment\n"
-         "database; numbers it does not know go to NAME-其他.\n",
+         "database; numbers it does not know go to NAME-其他.\n"
+         "With --format xlsx, or a NAME ending in .xlsx (cut off), every file is an Excel\n"
+         "workbook named as above but ending in \"条.xlsx\": NAME_联通号码_12条.xlsx, ...\n",
          {{"to", 0, true},
           {"size", 0, true},
           {"split", 0, false},
           {"digits", 0, true},
           {"database", 0, true}},
-         "      --to=NAME           the files' name, before \"_\" and the count\n"
+         "      --to=NAME           the files' name, before \"_\" and the count; NAME.xlsx:\n"
+         "                          workbooks\n"
          "      --size=N            batch: numbers in a batch\n"
          "      --split             batch: write every batch, not only the first\n"
          "      --digits=N          prefix: how many leading digits make the prefix\n"
@@ -705,6 +730,8 @@ int run(int argc, char** argv)
         if (!c.namesFiles) {
             options.push_back({"output", 'o', true});
             options.push_back({"lf", 0, false});
+            if (std::strcmp(c.name, "stats") != 0)
+                options.push_back({"format", 0, true});
         }
         options.push_back({"plan", 0, true});
         options.push_back({"help", 'h', false});
@@ -718,6 +745,11 @@ int run(int argc, char** argv)
         }
         if (args.has("plan") && args.value("plan") != "classic" && args.value("plan") != "current")
             return usageError("--plan must be classic or current", c.name);
+        // stats has a --format of its own (table, csv, json).
+        const bool ownFormat = std::strcmp(c.name, "stats") == 0;
+        if (!ownFormat && args.has("format") && args.value("format") != "txt" &&
+            args.value("format") != "xlsx")
+            return usageError("--format must be txt or xlsx", c.name);
         return c.run(args);
     }
     if (!first.empty() && first[0] == '-')

@@ -9,10 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "FileSniffer.h"
 #include "NumberScanner.h"
 #include "NumberWriter.h"
 #include "OfficeReader.h"
+#include "XlsxWriter.h"
 
 namespace NumberIo {
 
@@ -200,30 +204,36 @@ bool readBlocks(const std::vector<std::string>& inputs, bool pickup,
     return scanInputs(inputs, pickup, plan, block, &consume, error);
 }
 
-Output::Output(const std::string& path, bool crlf)
+Output::Output(const std::string& path, bool crlf, FileFormat format)
     : m_path(path), m_name(path.empty() || path == "-" ? "standard output" : path),
       m_standard(path.empty() || path == "-"),
-      m_writer(
-          [this](const char* data, std::size_t size) {
-              while (size > 0) {
-                  const ssize_t done = ::write(m_fd, data, size);
-                  if (done < 0) {
-                      if (errno == EINTR)
-                          continue;
-                      m_error = errno;
-                      return false;
-                  }
-                  data += done;
-                  size -= std::size_t(done);
-              }
-              return true;
-          },
-          crlf)
+      m_writer([this](const char* data, std::size_t size) { return writeBytes(data, size); }, crlf),
+      m_format(format)
 {
+}
+
+bool Output::writeBytes(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t done = ::write(m_fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            m_error = errno;
+            return false;
+        }
+        data += done;
+        size -= std::size_t(done);
+    }
+    return true;
 }
 
 Output::~Output()
 {
+    // An abandoned workbook writes nothing.
+    m_xlsx.reset();
+    if (!m_workbook.empty())
+        ::unlink(m_workbook.c_str());
     if (!m_standard && m_fd >= 0)
         ::close(m_fd);
     // Never committed: the old file stays as it was.
@@ -243,7 +253,7 @@ WriteResult Output::open(std::string& error)
 {
     if (m_standard) {
         m_fd = STDOUT_FILENO;
-        return WriteResult::Written;
+        return m_format == FileFormat::Xlsx ? openWorkbook(true, error) : WriteResult::Written;
     }
     // A file is written beside its final name and renamed over it when whole, so a write
     // that fails part way (a full disk, a cut input) leaves the old file as it was. Devices
@@ -251,7 +261,8 @@ WriteResult Output::open(std::string& error)
     m_target = m_path;
     struct stat info;
     const bool exists = ::stat(m_path.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) {
+    const bool direct = exists && !S_ISREG(info.st_mode);
+    if (direct) {
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     } else if (exists && ::access(m_path.c_str(), W_OK) != 0) {
         m_fd = -1;
@@ -288,16 +299,105 @@ WriteResult Output::open(std::string& error)
         m_error = errno;
         return failed(error);
     }
+    return m_format == FileFormat::Xlsx ? openWorkbook(direct, error) : WriteResult::Written;
+}
+
+WriteResult Output::openWorkbook(bool direct, std::string& error)
+{
+    // The library writes a file it opens by name and seeks in: a regular file is written where
+    // the text would have gone (the temporary file, or the file itself in a folder that takes
+    // no new files); standard output or a device gets a copy of a temporary file.
+    std::string name = m_temp.empty() ? m_target : m_temp;
+    // The rows wait in temporary files beside the workbook, on the disk it goes to.
+    const std::size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : name.substr(0, slash);
+    if (direct) {
+        if (::isatty(m_fd)) {
+            error = m_name + ": a workbook is not written to a terminal";
+            return WriteResult::Failed;
+        }
+        folder = QFile::encodeName(QDir::tempPath()).toStdString();
+        std::string temp = folder + "/tessary-cli.XXXXXX";
+        const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
+        if (fd < 0) {
+            m_error = errno;
+            error = temp + ": " + std::strerror(m_error);
+            return WriteResult::Failed;
+        }
+        ::close(fd);
+        m_workbook = temp;
+        name = temp;
+    } else if (m_temp.empty()) {
+        // In place, in a folder that takes no new files: the rows wait in the system's
+        // temporary folder.
+        folder.clear();
+    }
+    m_xlsx = std::make_unique<XlsxWriter>();
+    if (!m_xlsx->open(QFile::decodeName(QByteArray::fromStdString(name)),
+                      QFile::decodeName(QByteArray::fromStdString(folder)))) {
+        error = m_name + ": " + m_xlsx->reason().toLocal8Bit().toStdString();
+        return WriteResult::Failed;
+    }
     return WriteResult::Written;
+}
+
+WriteResult Output::closeWorkbook(std::string& error)
+{
+    const bool made = m_xlsx->close();
+    const QString reason = m_xlsx->reason();
+    m_xlsx.reset();
+    if (!made) {
+        error = m_name + ": " + reason.toLocal8Bit().toStdString();
+        return WriteResult::Failed;
+    }
+    if (m_workbook.empty())
+        return WriteResult::Written;
+    // Copied to standard output or the device.
+    const int in = ::open(m_workbook.c_str(), O_RDONLY | O_CLOEXEC);
+    ::unlink(m_workbook.c_str());
+    m_workbook.clear();
+    if (in < 0) {
+        m_error = errno;
+        return failed(error);
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            m_error = errno;
+            ok = false;
+            break;
+        }
+        if (got == 0 || !(ok = writeBytes(buffer, std::size_t(got))))
+            break;
+    }
+    ::close(in);
+    return ok ? WriteResult::Written : failed(error);
 }
 
 WriteResult Output::write(const NumberList& list, std::string& error)
 {
+    if (m_xlsx) {
+        if (m_xlsx->append(list))
+            return WriteResult::Written;
+        error = m_name + ": " + m_xlsx->reason().toLocal8Bit().toStdString();
+        return WriteResult::Failed;
+    }
     return m_writer.write(list) ? WriteResult::Written : failed(error);
 }
 
 WriteResult Output::close(std::string& error)
 {
+    if (m_xlsx) {
+        const WriteResult made = closeWorkbook(error);
+        if (made != WriteResult::Written)
+            return made;
+    }
     if (m_standard || m_fd < 0)
         return WriteResult::Written;
     const int fd = m_fd;
@@ -310,9 +410,10 @@ WriteResult Output::close(std::string& error)
     return WriteResult::Written;
 }
 
-WriteResult write(const NumberList& list, const std::string& path, bool crlf, std::string& error)
+WriteResult write(const NumberList& list, const std::string& path, bool crlf, std::string& error,
+                  FileFormat format)
 {
-    Output output(path, crlf);
+    Output output(path, crlf, format);
     WriteResult result = output.open(error);
     if (result == WriteResult::Written)
         result = output.write(list, error);

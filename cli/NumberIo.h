@@ -1,12 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "FileFormat.h"
 #include "NumberList.h"
 #include "NumberPlan.h"
 #include "NumberWriter.h"
+
+class XlsxWriter;
 
 // Number files in and out of the command-line tool, through plain file descriptors: "-" is
 // standard input or output.
@@ -28,12 +32,14 @@ bool readBlocks(const std::vector<std::string>& inputs, bool pickup,
 enum class WriteResult { Written, BrokenPipe, Failed };
 
 // An output file ("-" or empty: standard output); lists written to it one after another, one
-// number a line. A regular file is replaced only when closed without error: until then the
-// lines go to a temporary file beside it, removed if the output is abandoned.
+// number a line, or as a workbook one number a row. A regular file is replaced only when closed
+// without error: until then the lines go to a temporary file beside it, removed if the output
+// is abandoned. A workbook is put together at close(); one for standard output or a pipe is
+// made in a temporary file first and then copied there, and never written to a terminal.
 class Output
 {
 public:
-    Output(const std::string& path, bool crlf);
+    Output(const std::string& path, bool crlf, FileFormat format = FileFormat::Text);
     ~Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -45,6 +51,10 @@ public:
 
 private:
     WriteResult failed(std::string& error);
+    // Every byte to the output; false with m_error set when it fails.
+    bool writeBytes(const char* data, std::size_t size);
+    WriteResult openWorkbook(bool direct, std::string& error);
+    WriteResult closeWorkbook(std::string& error);
 
     std::string m_path;
     std::string m_target; // the file replaced: m_path, or the file a link at m_path names
@@ -54,10 +64,15 @@ private:
     int m_fd = -1;
     int m_error = 0;
     NumberWriter m_writer;
+    FileFormat m_format;
+    std::unique_ptr<XlsxWriter> m_xlsx;
+    // The file the workbook is put together in when it is then copied to the output.
+    std::string m_workbook;
 };
 
 // Writes the list to path as above. On failure error names the file.
-WriteResult write(const NumberList& list, const std::string& path, bool crlf, std::string& error);
+WriteResult write(const NumberList& list, const std::string& path, bool crlf, std::string& error,
+                  FileFormat format = FileFormat::Text);
 
 // Whether path names the same file as one of inputs (so writing it must wait until they are
 // read).

@@ -52,7 +52,7 @@ void exportByArea(const WorkRequest& r, const NumberList& working, Outcome& out)
         out.error = Dispatch::databaseFailedText();
         return;
     }
-    ExportOps::exportByArea(working, r.path, areas, out.written);
+    ExportOps::exportByArea(working, r.path, areas, out.written, r.format);
 }
 
 void onFiles(const WorkRequest& r, const Dispatch::FileWritten& fileWritten,
@@ -130,10 +130,10 @@ void operate(const WorkRequest& r, NumberList& working, const Dispatch::FileWrit
         break;
     case Operation::ExportAll:
         out.readOnly = true;
-        ExportOps::exportAll(working, r.path, out.written);
+        ExportOps::exportAll(working, r.path, out.written, r.format);
         break;
     case Operation::ExportSP:
-        ExportOps::exportSP(working, r.path, out.written, r.plan);
+        ExportOps::exportSP(working, r.path, out.written, r.plan, r.format);
         break;
     case Operation::ExportByArea:
         out.readOnly = true;
@@ -141,14 +141,14 @@ void operate(const WorkRequest& r, NumberList& working, const Dispatch::FileWrit
         break;
     case Operation::ExportByBatch:
         out.readOnly = true;
-        ExportOps::exportByBatch(working, r.path, r.maxCount, r.automatic, out.written);
+        ExportOps::exportByBatch(working, r.path, r.maxCount, r.automatic, out.written, r.format);
         break;
     case Operation::ExportByRepeat:
-        ExportOps::exportByRepeat(working, r.path, out.written);
+        ExportOps::exportByRepeat(working, r.path, out.written, r.format);
         break;
     case Operation::ExportBySeg:
         out.readOnly = true;
-        ExportOps::exportBySeg(working, r.path, r.prefixDigits, out.written);
+        ExportOps::exportBySeg(working, r.path, r.prefixDigits, out.written, r.format);
         break;
     case Operation::Compare2:
     case Operation::Compare3:

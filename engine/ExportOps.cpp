@@ -21,10 +21,17 @@ const Code powersOfTen[12] = {1ULL,         10ULL,         100ULL,         1000U
                               10000ULL,     100000ULL,     1000000ULL,     10000000ULL,
                               100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL};
 
-void save(const NumberList& numbers, const QString& name, FileBatch& files)
+// An export's files, all in the one format the user chose.
+struct Files : FileBatch
+{
+    explicit Files(FileFormat format) : format(format) {}
+    const FileFormat format;
+};
+
+void save(const NumberList& numbers, const QString& name, Files& files)
 {
     QString path = name;
-    NumberFile::saveNumberList(numbers, path, files);
+    NumberFile::saveNumberList(numbers, path, files, files.format);
 }
 
 // An export's files put in place with one sync for them all, then reported: a file is listed
@@ -55,7 +62,7 @@ public:
     void addNamed(Code code, const QString& name) { m_codes[group(name)].push_back(code); }
 
     // Saves every non-empty group as prefix + its name, names in ascending order.
-    void save(const QString& prefix, FileBatch& files)
+    void save(const QString& prefix, Files& files)
     {
         std::map<QString, size_t> order(m_byName.begin(), m_byName.end());
         for (const auto& [name, index] : order) {
@@ -85,9 +92,9 @@ private:
 
 namespace ExportOps {
 
-void exportAll(const NumberList& list, const QString& path, Written& written)
+void exportAll(const NumberList& list, const QString& path, Written& written, FileFormat format)
 {
-    FileBatch files;
+    Files files(format);
     save(list, path, files);
     finish(files, written);
 }
@@ -95,7 +102,7 @@ void exportAll(const NumberList& list, const QString& path, Written& written)
 namespace {
 
 // By today's carrier of each block: the three files in the classic order, then 中国广电's.
-void exportCurrentSP(NumberList& list, const QString& path, Written& written)
+void exportCurrentSP(NumberList& list, const QString& path, Written& written, FileFormat format)
 {
     const NumberPlan& plan = NumberPlan::current();
     NumberList::Codes blocks[4];
@@ -113,7 +120,7 @@ void exportCurrentSP(NumberList& list, const QString& path, Written& written)
         }
         (carrier == NumberPlan::NoCarrier ? rest : blocks[carrier]).push_back(code);
     }
-    FileBatch files;
+    Files files(format);
     save(list.withCodes(std::move(blocks[NumberPlan::Unicom])), path + QStringLiteral("_联通号码"),
          files);
     save(list.withCodes(std::move(blocks[NumberPlan::Telecom])), path + QStringLiteral("_电信号码"),
@@ -128,10 +135,10 @@ void exportCurrentSP(NumberList& list, const QString& path, Written& written)
 
 } // namespace
 
-void exportSP(NumberList& list, const QString& path, Written& written, Plan plan)
+void exportSP(NumberList& list, const QString& path, Written& written, Plan plan, FileFormat format)
 {
     if (plan == Plan::Current) {
-        exportCurrentSP(list, path, written);
+        exportCurrentSP(list, path, written, format);
         return;
     }
     QElapsedTimer timer;
@@ -163,7 +170,7 @@ void exportSP(NumberList& list, const QString& path, Written& written, Plan plan
     qDebug("Time ExportBySPM: %d ms", int(timer.elapsed()));
     qDebug("Time ExportBySP2: %d ms", int(timer.elapsed()));
     qDebug("Time ExportBySP3: %d ms", int(timer.elapsed()));
-    FileBatch files;
+    Files files(format);
     save(list.withCodes(std::move(blocks[1])), path + QStringLiteral("_联通号码"), files);
     qDebug("Time ExportBySP4: %d ms", int(timer.elapsed()));
     save(list.withCodes(std::move(blocks[2])), path + QStringLiteral("_电信号码"), files);
@@ -195,7 +202,7 @@ QString areaFileName(const QString& name, const QString& other)
 } // namespace
 
 void exportByArea(const NumberList& list, const QString& path, const QHash<QString, QString>& areas,
-                  Written& written)
+                  Written& written, FileFormat format)
 {
     const QString other = QStringLiteral("其他");
     // Seven-digit segments looked up by number in a table over their range; any other key is
@@ -245,13 +252,13 @@ void exportByArea(const NumberList& list, const QString& path, const QHash<QStri
                             areaFileName(areas.value(list.sideText(code).left(7), other), other));
         }
     }
-    FileBatch files;
+    Files files(format);
     groups.save(path + QLatin1Char('-'), files);
     finish(files, written);
 }
 
 void exportByBatch(const NumberList& list, const QString& path, int maxCount, bool isAuto,
-                   Written& written)
+                   Written& written, FileFormat format)
 {
     if (maxCount < 1)
         return;
@@ -261,7 +268,7 @@ void exportByBatch(const NumberList& list, const QString& path, int maxCount, bo
     const auto slice = [&](qint64 begin, qint64 end) {
         return list.withCodes(NumberList::Codes(codes + begin, codes + end));
     };
-    FileBatch files;
+    Files files(format);
     if (!isAuto) {
         save(slice(0, std::min<qint64>(maxCount, n)), head + QLatin1Char(']'), files);
         finish(files, written);
@@ -277,7 +284,7 @@ void exportByBatch(const NumberList& list, const QString& path, int maxCount, bo
     finish(files, written);
 }
 
-void exportByRepeat(NumberList& list, const QString& path, Written& written)
+void exportByRepeat(NumberList& list, const QString& path, Written& written, FileFormat format)
 {
     ListOps::sortNum(list);
     // After the sort equal entries are neighbours, and equal texts have equal codes.
@@ -291,7 +298,7 @@ void exportByRepeat(NumberList& list, const QString& path, Written& written)
         byCount[j - i].push_back(codes[i]);
         i = j;
     }
-    FileBatch files;
+    Files files(format);
     for (auto& [count, numbers] : byCount) {
         save(list.withCodes(std::move(numbers)),
              path + QStringLiteral("-重复") + QString::number(count) + QStringLiteral("次"), files);
@@ -312,7 +319,7 @@ namespace {
 // possible prefix, whose ascending walk is also the names' order, then placed in one array.
 // Hundreds of thousands of prefixes cost no more than a few.
 void exportByShortPrefix(const NumberList& list, const QString& path, int nIndex,
-                         ExportOps::Written& written)
+                         ExportOps::Written& written, FileFormat format)
 {
     const Code divisor = powersOfTen[plainLength - nIndex];
     const size_t keys = size_t(powersOfTen[nIndex]);
@@ -331,7 +338,7 @@ void exportByShortPrefix(const NumberList& list, const QString& path, int nIndex
     }
     char digits[plainLength];
     const QString head = path + QLatin1Char('-');
-    FileBatch files;
+    Files files(format);
     for (size_t k = 0; k < keys; ++k) {
         if (start[k] == start[k + 1])
             continue;
@@ -345,10 +352,11 @@ void exportByShortPrefix(const NumberList& list, const QString& path, int nIndex
 
 } // namespace
 
-void exportBySeg(const NumberList& list, const QString& path, int nIndex, Written& written)
+void exportBySeg(const NumberList& list, const QString& path, int nIndex, Written& written,
+                 FileFormat format)
 {
     if (nIndex > 0 && nIndex <= 7 && !list.hasSideEntries()) {
-        exportByShortPrefix(list, path, nIndex, written);
+        exportByShortPrefix(list, path, nIndex, written, format);
         return;
     }
     Groups groups(list);
@@ -368,7 +376,7 @@ void exportBySeg(const NumberList& list, const QString& path, int nIndex, Writte
             groups.addNamed(code, nIndex < 0 ? text : text.left(nIndex));
         }
     }
-    FileBatch files;
+    Files files(format);
     groups.save(path + QLatin1Char('-'), files);
     finish(files, written);
 }

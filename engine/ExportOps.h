@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "FileFormat.h"
 #include "NumberList.h"
 #include "NumberPlan.h"
 
 // The exports: a list written to number files all at once, by carrier, by area, in batches,
 // by repeat count or by prefix. Every file goes through NumberFile::saveNumberList, which adds
-// "_" + count + "条.txt" to the name.
+// "_" + count + "条.txt" to the name ("条.xlsx" for a workbook: format decides for every file
+// of an export).
 namespace ExportOps {
 
 // The files an export wrote and those it could not write, as full names.
@@ -20,32 +22,36 @@ struct Written
 };
 
 // "ExportAll": the whole list as path.
-void exportAll(const NumberList& list, const QString& path, Written& written);
+void exportAll(const NumberList& list, const QString& path, Written& written,
+               FileFormat format = FileFormat::Text);
 
 // "ExportSP": 中国移动 (the export pattern, with 183), then 中国联通, then 中国电信 taken out of
 // the list, saved as path + "_联通号码", "_电信号码", "_移动号码" in that order; what matches no
 // carrier stays in the list. Under the current plan each block's carrier today decides, and
 // 中国广电's numbers follow as path + "_广电号码".
-void exportSP(NumberList& list, const QString& path, Written& written, Plan plan = Plan::Classic);
+void exportSP(NumberList& list, const QString& path, Written& written, Plan plan = Plan::Classic,
+              FileFormat format = FileFormat::Text);
 
 // "ExportByArea": each entry under the area its first seven characters have in areas ("其他"
 // when none), one file path + "-" + area per area in ascending order of the name.
 void exportByArea(const NumberList& list, const QString& path, const QHash<QString, QString>& areas,
-                  Written& written);
+                  Written& written, FileFormat format = FileFormat::Text);
 
 // "ExportByBatch": batches of maxCount as path + "[" + n + "_" + i + "]" when isAuto, otherwise
 // the first maxCount as path + "[" + n + "]". A count below 1 writes nothing.
 void exportByBatch(const NumberList& list, const QString& path, int maxCount, bool isAuto,
-                   Written& written);
+                   Written& written, FileFormat format = FileFormat::Text);
 
 // "ExportByRepeat": sorts the list, then the distinct numbers that occur k times as
 // path + "-重复" + k + "次", for each k in ascending order.
-void exportByRepeat(NumberList& list, const QString& path, Written& written);
+void exportByRepeat(NumberList& list, const QString& path, Written& written,
+                    FileFormat format = FileFormat::Text);
 
 // "ExportBySeg": each entry under its first nIndex characters (the whole entry when nIndex is
 // negative or beyond its length, nothing when it is 0), one file path + "-" + prefix per prefix
 // in ascending order.
-void exportBySeg(const NumberList& list, const QString& path, int nIndex, Written& written);
+void exportBySeg(const NumberList& list, const QString& path, int nIndex, Written& written,
+                 FileFormat format = FileFormat::Text);
 
 // nIndex as the request carries it: text that is not a number reads as 0.
 int prefixLength(const QString& nIndex);

@@ -6,15 +6,17 @@
 #include "FileHelpers.h"
 #include "Gbk.h"
 #include "NumberWriter.h"
+#include "XlsxWriter.h"
 
 namespace NumberFile {
 
 namespace {
 
-void extendPath(QString& path, qint64 textLength)
+void extendPath(QString& path, qint64 textLength, FileFormat format = FileFormat::Text)
 {
     // Whole lines of eleven digits plus CR LF are 13 characters each.
-    path += QLatin1Char('_') + QString::number(textLength / 13) + QStringLiteral("条.txt");
+    path += QLatin1Char('_') + QString::number(textLength / 13) + QStringLiteral("条.") +
+            FileFormats::extension(format);
 }
 
 bool writeInto(QIODevice& file, const NumberList& numbers)
@@ -47,24 +49,24 @@ bool saveNumberFile(const QString& content, QString& path)
     return true;
 }
 
-bool saveNumberList(const NumberList& numbers, QString& path, bool* written)
+bool saveNumberList(const NumberList& numbers, QString& path, bool* written, FileFormat format)
 {
     FileBatch batch;
-    const bool named = saveNumberList(numbers, path, batch);
+    const bool named = saveNumberList(numbers, path, batch, format);
     const bool ok = batch.commit();
     if (written)
         *written = ok;
     return named;
 }
 
-bool saveNumberList(const NumberList& numbers, QString& path, FileBatch& batch)
+bool saveNumberList(const NumberList& numbers, QString& path, FileBatch& batch, FileFormat format)
 {
     if (path.size() <= 4)
         return false;
-    extendPath(path, NumberWriter::textLength(numbers));
+    extendPath(path, NumberWriter::textLength(numbers), format);
     // An empty result creates no file and leaves an existing one alone.
     if (!numbers.isEmpty())
-        writeNumbers(batch, path, numbers);
+        writeNumbers(batch, path, numbers, format);
     return true;
 }
 
@@ -74,8 +76,18 @@ bool writeNumbers(const QString& path, const NumberList& numbers)
         path, [&numbers](QIODevice& file) { return writeInto(file, numbers); });
 }
 
-bool writeNumbers(FileBatch& batch, const QString& path, const NumberList& numbers)
+bool writeNumbers(FileBatch& batch, const QString& path, const NumberList& numbers,
+                  FileFormat format)
 {
+    if (format == FileFormat::Xlsx) {
+        return batch.addNamed(path, [&numbers](const QString& fileName) {
+            QString error;
+            if (XlsxWriter::write(fileName, numbers, &error))
+                return true;
+            qWarning("%s", qPrintable(error));
+            return false;
+        });
+    }
     return batch.add(path, [&numbers](QIODevice& file) { return writeInto(file, numbers); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "FileFormat.h"
 #include "NumberList.h"
 
 class FileBatch;
@@ -19,17 +20,21 @@ bool saveNumberFile(const QString& content, QString& path);
 // saveNumberFile(block(numbers), path), without making the text: the count comes from the
 // text's length and the bytes are formatted straight into the file. written, when given, tells
 // whether the file could be written (true for an empty list, which writes no file).
-bool saveNumberList(const NumberList& numbers, QString& path, bool* written = nullptr);
+bool saveNumberList(const NumberList& numbers, QString& path, bool* written = nullptr,
+                    FileFormat format = FileFormat::Text);
 
 // The same as one file of many: added to batch, which tells after its commit whether it was
-// written. Nothing is added for an empty list.
-bool saveNumberList(const NumberList& numbers, QString& path, FileBatch& batch);
+// written. Nothing is added for an empty list. As a workbook, the name ends in "条.xlsx"
+// instead, its count still the text's length / 13.
+bool saveNumberList(const NumberList& numbers, QString& path, FileBatch& batch,
+                    FileFormat format = FileFormat::Text);
 
 // Writes the numbers to path as block(numbers) would read in GBK, formatted straight into the
 // file, which replaces an existing one only when whole. False when it cannot be written.
 bool writeNumbers(const QString& path, const NumberList& numbers);
 
 // The same into batch: false when the file could not be written to its temporary name.
-bool writeNumbers(FileBatch& batch, const QString& path, const NumberList& numbers);
+bool writeNumbers(FileBatch& batch, const QString& path, const NumberList& numbers,
+                  FileFormat format = FileFormat::Text);
 
 } // namespace NumberFile

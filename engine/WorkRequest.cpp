@@ -145,6 +145,8 @@ WorkRequest WorkRequest::fromMap(const Request& map, const NumberList& working)
     r.maxCount = map.value(QStringLiteral("nMaxCount")).toInt();
     r.automatic = map.value(QStringLiteral("bIsAuto")) == QLatin1String("true");
     r.prefixDigits = ExportOps::prefixLength(map.value(QStringLiteral("nIndex")));
+    if (map.value(QStringLiteral("Format")) == QLatin1String("xlsx"))
+        r.format = FileFormat::Xlsx;
     r.file1 = map.value(QStringLiteral("File1"));
     r.file2 = map.value(QStringLiteral("File2"));
     if (r.operation == Operation::Merge)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "FileFormat.h"
 #include "NumberList.h"
 #include "NumberLists.h"
 #include "NumberPlan.h"
@@ -54,8 +55,10 @@ struct WorkRequest
     int maxCount = 0;        // export in batches
     bool automatic = false;  // export in batches: all batches, not only the first
     int prefixDigits = 0;    // export by prefix
-    QString file1, file2;    // compare: main and auxiliary file
-    QStringList files;       // merge
+    // Every export: what its files are written as ("Format" "xlsx" in the map: workbooks).
+    FileFormat format = FileFormat::Text;
+    QString file1, file2; // compare: main and auxiliary file
+    QStringList files;    // merge
 
     // Supplied by the requester, never read by the engine from files of its own.
     Plan plan = Plan::Classic;

@@ -69,6 +69,16 @@ FileBatch::~FileBatch()
 
 bool FileBatch::add(const QString& path, const Writer& writer)
 {
+    return add(path, &writer, nullptr);
+}
+
+bool FileBatch::addNamed(const QString& path, const NamedWriter& writer)
+{
+    return add(path, nullptr, &writer);
+}
+
+bool FileBatch::add(const QString& path, const Writer* writer, const NamedWriter* named)
+{
     m_entries.push_back(Entry{path, QByteArray(), -1, State::Failed, {}});
     Entry& entry = m_entries.back();
     if (path.isEmpty())
@@ -83,7 +93,7 @@ bool FileBatch::add(const QString& path, const Writer& writer)
         if (fd < 0)
             return false;
         entry.state = State::Device;
-        return write(entry, target, fd, writer);
+        return write(entry, target, fd, writer, named);
     }
     // A read-only file keeps its content.
     if (exists && ::access(target.constData(), W_OK) != 0)
@@ -115,7 +125,7 @@ bool FileBatch::add(const QString& path, const Writer& writer)
     if (fd < 0)
         return false;
     entry.folder = folderOf(target, fd);
-    return write(entry, target, fd, writer);
+    return write(entry, target, fd, writer, named);
 }
 
 bool FileBatch::add(const QString& path, const QByteArray& content)
@@ -149,15 +159,22 @@ int FileBatch::folderOf(const QByteArray& target, int fd)
     return m_folders.size() - 1;
 }
 
-bool FileBatch::write(Entry& entry, const QByteArray& target, int fd, const Writer& writer)
+bool FileBatch::write(Entry& entry, const QByteArray& target, int fd, const Writer* writer,
+                      const NamedWriter* named)
 {
     bool ok = entry.state == State::Device || entry.folder >= 0;
-    if (ok) {
+    if (ok && named) {
+        // The writer opens the file again by its name; the descriptor held meanwhile is the
+        // one the folder's file system is known by.
+        const QByteArray name =
+            entry.state == State::Temporary ? temporaryName(target, entry.suffix) : target;
+        ok = (*named)(QFile::decodeName(name));
+    } else if (ok) {
         // Unbuffered: every write the writer makes reaches the file, and fails, at once.
         QFile file;
         ok = file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                        QFileDevice::DontCloseHandle) &&
-             writer(file) && file.error() == QFileDevice::NoError;
+             (*writer)(file) && file.error() == QFileDevice::NoError;
     }
     // Some file systems report a failed write only on closing.
     ok = ::close(fd) == 0 && ok;

@@ -36,6 +36,13 @@ public:
     // The same with the content at hand.
     bool add(const QString& path, const QByteArray& content);
 
+    // Writes the file at the name it is given and closes it; false when it could not.
+    using NamedWriter = std::function<bool(const QString& fileName)>;
+    // The same as add() for a writer that writes a file by its name rather than into a device
+    // (a library that opens its output itself): it is handed the temporary name beside path, or
+    // path itself where add() would write in place.
+    bool addNamed(const QString& path, const NamedWriter& write);
+
     // Puts every file added since the last commit in place. False when any of them is not:
     // when the sync fails, none of them is renamed.
     bool commit();
@@ -59,7 +66,9 @@ private:
         char suffix[6];
     };
 
-    bool write(Entry& entry, const QByteArray& target, int fd, const Writer& writer);
+    bool add(const QString& path, const Writer* writer, const NamedWriter* named);
+    bool write(Entry& entry, const QByteArray& target, int fd, const Writer* writer,
+               const NamedWriter* named);
     int folderOf(const QByteArray& target, int fd);
     bool sync();
 

@@ -55,6 +55,10 @@ QString askSaveName(QWidget* parent, const QString& caption, const QString& dir,
     QFileDialog dialog(parent, caption, dir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(FileHelpers::filterSuffix(filter));
+    // With several types offered, a name typed bare gets the extension of the type chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+        dialog.setDefaultSuffix(FileHelpers::filterSuffix(f));
+    });
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 

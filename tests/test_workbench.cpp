@@ -46,6 +46,7 @@
 #include "SegmentDialog.h"
 #include "Tessary.h"
 #include "WebPane.h"
+#include "WorkbookReader.h"
 #include "moveByNum.h"
 
 // Workbench flows driven through the window's buttons, offscreen.
@@ -132,6 +133,8 @@ private slots:
     void exportEmptyListRefused();
     void exportAll_data();
     void exportAll();
+    void exportAsWorkbooks_data();
+    void exportAsWorkbooks();
     void linkLabelRotates();
     void listOperations_data();
     void listOperations();
@@ -502,12 +505,62 @@ void TestWorkbench::exportAll()
     FileDialog::setNextFileName(dir.path() + '/' + saveName);
     QTest::mouseClick(m_window->form().pushButton_33, Qt::LeftButton);
     QCOMPARE(FileDialog::lastCaption(), QStringLiteral("导出号码"));
-    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Txt Files(*.txt)"));
+    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Txt Files(*.txt);;Excel 工作簿 (*.xlsx)"));
     settle();
     QByteArray bytes;
     QVERIFY(FileHelpers::readWholeFile(dir.path() + '/' + written, bytes));
     QCOMPARE(bytes,
              QByteArray(sourceChosen ? "13800138000\r\n" : "13900139000\r\n18612345678\r\n"));
+}
+
+void TestWorkbench::exportAsWorkbooks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("saveName");
+    // Each file written and its cells.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<QStringList>>("cells");
+    QTest::addRow("全部导出") << "pushButton_33"
+                              << "numbers.xlsx" << QStringList{"numbers_3条.xlsx"}
+                              << QList<QStringList>{{"13900139000", "18612345678", "13900139000"}};
+    QTest::addRow("extension in capitals")
+        << "pushButton_33"
+        << "numbers.XLSX" << QStringList{"numbers_3条.xlsx"}
+        << QList<QStringList>{{"13900139000", "18612345678", "13900139000"}};
+    QTest::addRow("按运营商导出") << "pushButton_31"
+                                  << "c.xlsx"
+                                  << QStringList{"c_移动号码_2条.xlsx", "c_联通号码_1条.xlsx"}
+                                  << QList<QStringList>{{"13900139000", "13900139000"},
+                                                        {"18612345678"}};
+    QTest::addRow("按重复次数导出")
+        << "pushButton_29"
+        << "r.xlsx" << QStringList{"r-重复1次_1条.xlsx", "r-重复2次_1条.xlsx"}
+        << QList<QStringList>{{"18612345678"}, {"13900139000"}};
+}
+
+void TestWorkbench::exportAsWorkbooks()
+{
+    // The chooser offers workbooks beside text; a name of that type makes every file of the
+    // export a workbook, named as a text file would be but ending in .xlsx.
+    QFETCH(QString, button);
+    QFETCH(QString, saveName);
+    QFETCH(QStringList, files);
+    QFETCH(QList<QStringList>, cells);
+    QTemporaryDir dir;
+    setLists({}, {"13900139000", "18612345678", "13900139000"});
+    m_window->form().radioButton->setChecked(false);
+    m_window->form().radioButton_2->setChecked(true);
+    FileDialog::setNextFileName(dir.path() + '/' + saveName);
+    QTest::mouseClick(m_window->findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(FileDialog::lastFilter(), QStringLiteral("Txt Files(*.txt);;Excel 工作簿 (*.xlsx)"));
+    settle();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    for (int i = 0; i < files.size(); ++i) {
+        const Workbook book = WorkbookReader::read(dir.path() + '/' + files[i]);
+        QVERIFY2(book.ok(), qPrintable(book.error));
+        QCOMPARE(book.allTexts(), cells[i]);
+        QCOMPARE(book.sheets[0].notText, 0);
+    }
 }
 
 void TestWorkbench::linkLabelRotates()

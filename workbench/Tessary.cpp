@@ -567,11 +567,19 @@ bool Tessary::exportListChosen(Which& which)
     return true;
 }
 
-bool Tessary::askExportPath(QString& path)
+bool Tessary::askExportPath(QString& path, FileFormat& format)
 {
-    path =
-        FileDialog::getSaveFileName(this, QStringLiteral("导出号码"), FileDialog::desktopDir(),
-                                    QStringLiteral("Txt Files(*.txt)"), QStringLiteral("export"));
+    // The type chosen gives the name its extension, which decides the format of every file
+    // of the export.
+    path = FileDialog::getSaveFileName(this, QStringLiteral("导出号码"), FileDialog::desktopDir(),
+                                       QStringLiteral("Txt Files(*.txt);;Excel 工作簿 (*.xlsx)"),
+                                       QStringLiteral("export"));
+    format = FileFormats::ofName(path);
+    if (format == FileFormat::Xlsx) {
+        // Its name without ".xlsx"; a bare ".xlsx" names nothing.
+        path.chop(5);
+        return !path.isEmpty() && !path.endsWith(QLatin1Char('/'));
+    }
     if (path.size() <= 4)
         return false;
     // The last four characters go whether or not they are ".txt".
@@ -583,9 +591,11 @@ void Tessary::startExport(Operation operation, const std::function<void(WorkRequ
 {
     const Which which = ui.radioButton->isChecked() ? Which::Source : Which::Destination;
     QString path;
-    if (!askExportPath(path))
+    FileFormat format = FileFormat::Text;
+    if (!askExportPath(path, format))
         return;
     WorkRequest request = WorkRequest::exportList(operation, which, path);
+    request.format = format;
     if (options)
         options(request);
     m_controller->submit(request);

@@ -111,8 +111,8 @@ private:
     void refreshView(Which which);
     // The list chosen by the export radio buttons; false (after telling the user) when empty.
     bool exportListChosen(Which& which);
-    // Asks for the export file; false when no usable name was given.
-    bool askExportPath(QString& path);
+    // Asks for the export file, text or workbook; false when no usable name was given.
+    bool askExportPath(QString& path, FileFormat& format);
     // Asks for the file and starts the export of the chosen list; options set on the request.
     void startExport(Operation operation,
                      const std::function<void(WorkRequest&)>& options = nullptr);
