@@ -22,6 +22,7 @@
 #include "NumberPatterns.h"
 #include "SegmentCommands.h"
 #include "SegmentDatabase.h"
+#include "StatsCommand.h"
 
 #ifndef TESSARY_VERSION
 #define TESSARY_VERSION "0"
@@ -632,6 +633,23 @@ const std::vector<Command>& commands()
          "                          file name)\n"
          "      --date=TEXT         build: how fresh the data is (default: today)\n",
          segments},
+        {"stats",
+         "count a list's numbers by carrier, province, city and block",
+         "[--by GROUP] [--format FORMAT] [--database FILE] [OPTION]... [FILE]...",
+         "Print what \"号码统计\" shows: how many numbers, distinct numbers and numbers that\n"
+         "repeat (each counted once), how many input lines were not one valid number, and the\n"
+         "numbers of each carrier (as export by carrier files them; \"其他\" for none), province\n"
+         "and city (from the segment database; \"未知\" for none) and three-digit block. Every\n"
+         "group is listed in full. csv and json are UTF-8; table follows the terminal's locale.\n",
+         {{"by", 0, true}, {"format", 0, true}, {"database", 0, true}},
+         "      --by=GROUP          carrier, province, city, block or all (default)\n"
+         "      --format=FORMAT     table (default, aligned for a terminal), csv (group,name,\n"
+         "                          count lines under a header) or json (one object)\n"
+         "      --database=FILE     province, city: the segment database (default: sms.db\n"
+         "                          beside the program)\n",
+         [](const CommandLine& args) {
+             return StatsCommand::run(args, databasePath(args), planOf(args));
+         }},
         {"compare",
          "compare two number files",
          "MAIN AUX --to DIR",

@@ -10,6 +10,7 @@
 #include "MoveOps.h"
 #include "NumberLists.h"
 #include "SegmentDatabase.h"
+#include "SegmentPlaces.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ struct Outcome
     bool hasMove = false;
     // The operation only read its list: writing it back could only undo later changes.
     bool readOnly = false;
+    // A statistics request's figures.
+    ListStats stats;
+    bool hasStats = false;
 };
 
 void exportByArea(const WorkRequest& r, const NumberList& working, Outcome& out)
@@ -156,6 +160,14 @@ void operate(const WorkRequest& r, NumberList& working, const Dispatch::FileWrit
         out.readOnly = true;
         onFiles(r, fileWritten, stop, out);
         break;
+    case Operation::Stats:
+        out.readOnly = true;
+        out.stats = ListStats::of(working, r.plan,
+                                  r.database.isEmpty() ? ListStats::PlaceLookup()
+                                                       : SegmentPlaces::lookup(r.database),
+                                  stop);
+        out.hasStats = true;
+        break;
     }
 }
 
@@ -185,7 +197,8 @@ void run(const Request& request, NumberList& working, NumberLists* lists,
 }
 
 void run(const WorkRequest& request, NumberList& working, NumberLists* lists,
-         const FileWritten& fileWritten, const std::atomic<bool>* stop, const ErrorShown& error)
+         const FileWritten& fileWritten, const std::atomic<bool>* stop, const ErrorShown& error,
+         const StatsReady& statsReady)
 {
     Outcome out;
     operate(request, working, fileWritten, stop, out);
@@ -205,6 +218,8 @@ void run(const WorkRequest& request, NumberList& working, NumberLists* lists,
     }
     if (stop && stop->load())
         return;
+    if (out.hasStats && statsReady)
+        statsReady(out.stats);
 
     if (!lists) {
         if (out.hasImport)

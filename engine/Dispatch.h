@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include "ListStats.h"
 #include "NumberList.h"
 #include "Request.h"
 #include "WorkRequest.h"
@@ -23,11 +24,14 @@ using FileWritten = std::function<void(const QString& path)>;
 // Called with the text of an error the user must see (a critical box titled "错误").
 using ErrorShown = std::function<void(const QString& text)>;
 
+// Called with the figures of a statistics request (not when it was abandoned).
+using StatsReady = std::function<void(const ListStats& stats)>;
+
 // stop, when given and set, abandons the request: the operation may end early and nothing is
 // written back.
 void run(const WorkRequest& request, NumberList& working, NumberLists* lists,
          const FileWritten& fileWritten = FileWritten(), const std::atomic<bool>* stop = nullptr,
-         const ErrorShown& error = ErrorShown());
+         const ErrorShown& error = ErrorShown(), const StatsReady& statsReady = StatsReady());
 // The same for a request in its text form.
 void run(const Request& request, NumberList& working, NumberLists* lists,
          const FileWritten& fileWritten = FileWritten(), const std::atomic<bool>* stop = nullptr,

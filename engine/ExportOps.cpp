@@ -8,10 +8,10 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include "CarrierClassifier.h"
 #include "FileBatch.h"
 #include "ListOps.h"
 #include "NumberFile.h"
-#include "NumberPatterns.h"
 
 namespace {
 
@@ -104,20 +104,15 @@ namespace {
 // By today's carrier of each block: the three files in the classic order, then 中国广电's.
 void exportCurrentSP(NumberList& list, const QString& path, Written& written, FileFormat format)
 {
-    const NumberPlan& plan = NumberPlan::current();
+    const CarrierClassifier classifier(Plan::Current);
     NumberList::Codes blocks[4];
     NumberList::Codes rest;
     const Code* codes = list.codes();
     for (int i = 0; i < list.size(); ++i) {
         const Code code = codes[i];
-        NumberPlan::Carrier carrier = NumberPlan::NoCarrier;
-        if (NumberList::isPlain(code)) {
-            const Code first4 = code / 10000000u;
-            if (first4 >= 1000 && first4 < 2000)
-                carrier = plan.carrierAt(int(first4 - 1000));
-        } else {
-            carrier = plan.carrierOf(list.sideText(code));
-        }
+        const NumberPlan::Carrier carrier = NumberList::isPlain(code)
+                                                ? classifier.ofPlain(code)
+                                                : classifier.ofText(list.sideText(code));
         (carrier == NumberPlan::NoCarrier ? rest : blocks[carrier]).push_back(code);
     }
     Files files(format);
@@ -143,29 +138,16 @@ void exportSP(NumberList& list, const QString& path, Written& written, Plan plan
     }
     QElapsedTimer timer;
     timer.start();
-    const NumberPatterns::PrefixTable mobile =
-        NumberPatterns::prefixTable(NumberPatterns::mobileExport);
-    const NumberPatterns::PrefixTable unicom = NumberPatterns::prefixTable(NumberPatterns::unicom);
-    const NumberPatterns::PrefixTable telecom =
-        NumberPatterns::prefixTable(NumberPatterns::telecom);
     // The three passes in one: an entry goes to the first carrier whose pattern it matches.
+    const CarrierClassifier classifier(Plan::Classic);
     NumberList::Codes blocks[3];
     NumberList::Codes rest;
     const Code* codes = list.codes();
     for (int i = 0; i < list.size(); ++i) {
         const Code code = codes[i];
-        int carrier = 3;
-        if (NumberList::isPlain(code)) {
-            const size_t prefix = size_t(code / 100000000u);
-            carrier = mobile[prefix] ? 0 : unicom[prefix] ? 1 : telecom[prefix] ? 2 : 3;
-        } else {
-            const QString& text = list.sideText(code);
-            carrier = NumberPatterns::matchesPrefix(mobile, text)    ? 0
-                      : NumberPatterns::matchesPrefix(unicom, text)  ? 1
-                      : NumberPatterns::matchesPrefix(telecom, text) ? 2
-                                                                     : 3;
-        }
-        (carrier < 3 ? blocks[carrier] : rest).push_back(code);
+        const int carrier = NumberList::isPlain(code) ? classifier.ofPlain(code)
+                                                      : classifier.ofText(list.sideText(code));
+        (carrier >= 0 && carrier < 3 ? blocks[carrier] : rest).push_back(code);
     }
     qDebug("Time ExportBySPM: %d ms", int(timer.elapsed()));
     qDebug("Time ExportBySP2: %d ms", int(timer.elapsed()));
@@ -181,22 +163,24 @@ void exportSP(NumberList& list, const QString& path, Written& written, Plan plan
     list = list.withCodes(std::move(rest));
 }
 
-namespace {
-
-// An area name comes from the segment database and becomes part of a file name: one that could
-// reach another folder, name the folder itself, carry control characters or run past a sane
-// length goes to "其他" instead.
-QString areaFileName(const QString& name, const QString& other)
+bool usableAreaName(const QString& name)
 {
     constexpr int maxAreaName = 64;
     if (name.isEmpty() || name.size() > maxAreaName || name == QLatin1String(".") ||
         name == QLatin1String(".."))
-        return other;
+        return false;
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            return other;
+            return false;
     }
-    return name;
+    return true;
+}
+
+namespace {
+
+QString areaFileName(const QString& name, const QString& other)
+{
+    return usableAreaName(name) ? name : other;
 }
 
 } // namespace

@@ -37,6 +37,11 @@ void exportSP(NumberList& list, const QString& path, Written& written, Plan plan
 void exportByArea(const NumberList& list, const QString& path, const QHash<QString, QString>& areas,
                   Written& written, FileFormat format = FileFormat::Text);
 
+// An area name from the segment database becomes part of a file name: one that could reach
+// another folder, name the folder itself, carry control characters or run past a sane length is
+// not used (export by area files its numbers under "其他" instead).
+bool usableAreaName(const QString& name);
+
 // "ExportByBatch": batches of maxCount as path + "[" + n + "_" + i + "]" when isAuto, otherwise
 // the first maxCount as path + "[" + n + "]". A count below 1 writes nothing.
 void exportByBatch(const NumberList& list, const QString& path, int maxCount, bool isAuto,

@@ -8,11 +8,14 @@ NumProcessThread::NumProcessThread(const WorkRequest& request, NumberLists* list
                                    int tickIntervalMs)
     : m_request(request), m_lists(lists), m_tickIntervalMs(tickIntervalMs)
 {
+    // Figures cross to the requester's thread by value.
+    qRegisterMetaType<ListStats>();
 }
 
 NumProcessThread::NumProcessThread(const Request& request, NumberLists* lists, int tickIntervalMs)
     : m_map(request), m_lists(lists), m_tickIntervalMs(tickIntervalMs)
 {
+    qRegisterMetaType<ListStats>();
 }
 
 void NumProcessThread::setList(const NumberList& list)
@@ -39,7 +42,8 @@ void NumProcessThread::run()
     }
     Dispatch::run(
         m_request, m_list, m_lists, [this](const QString& file) { emit reflash(file); }, &m_stop,
-        [this](const QString& text) { emit showError(text); });
+        [this](const QString& text) { emit showError(text); },
+        [this](const ListStats& stats) { emit statisticsReady(stats); });
 
     emit reflash(m_request.reflash);
     // The request may carry a whole text and the list millions of numbers: free them here

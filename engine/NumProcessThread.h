@@ -5,6 +5,7 @@
 
 #include <QThread>
 
+#include "ListStats.h"
 #include "NumberList.h"
 #include "Request.h"
 #include "WorkRequest.h"
@@ -37,6 +38,8 @@ signals:
     void setProcess(int nPos);
     // An error the user must see, as a critical box titled "错误"; before reflash(int).
     void showError(const QString& text);
+    // A statistics request's figures; before reflash(int).
+    void statisticsReady(const ListStats& stats);
 
 protected:
     void run() override;

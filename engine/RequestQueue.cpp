@@ -54,6 +54,7 @@ void RequestQueue::runNext()
         connect(worker, &NumProcessThread::showError, this, &RequestQueue::showError);
         connect(worker, qOverload<const QString&>(&NumProcessThread::reflash), this,
                 &RequestQueue::fileWritten);
+        connect(worker, &NumProcessThread::statisticsReady, this, &RequestQueue::statisticsReady);
         connect(worker, &QThread::finished, this, &RequestQueue::onWorkerFinished);
         // The copy is taken now, after everything asked for earlier has landed.
         worker->setList(job.request.list ? m_lists.snapshot(*job.request.list) : NumberList());

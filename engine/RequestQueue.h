@@ -43,6 +43,8 @@ signals:
     // A file a compare or merge has written.
     void fileWritten(const QString& path);
     void busyChanged(bool busy);
+    // A statistics request's figures.
+    void statisticsReady(const ListStats& stats);
 
 private:
     struct Job

@@ -39,6 +39,7 @@ const QHash<QString, Named>& names()
         {QStringLiteral("Export2File"), {Operation::Compare2, {}}},
         {QStringLiteral("Export3File"), {Operation::Compare3, {}}},
         {QStringLiteral("ZhengHe"), {Operation::Merge, {}}},
+        {QStringLiteral("StatNum"), {Operation::Stats, {}}},
     };
     return table;
 }
@@ -122,6 +123,11 @@ WorkRequest WorkRequest::merge(const QStringList& files, const QString& folder)
     r.files = files;
     r.path = folder;
     return r;
+}
+
+WorkRequest WorkRequest::statistics(Which which)
+{
+    return onList(Operation::Stats, which);
 }
 
 WorkRequest WorkRequest::fromMap(const Request& map, const NumberList& working)

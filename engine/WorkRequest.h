@@ -35,6 +35,7 @@ struct WorkRequest
         Compare2,
         Compare3,
         Merge,
+        Stats, // figures of a list: reads it, writes nothing back
     };
     using Which = NumberLists::Which;
 
@@ -77,6 +78,8 @@ struct WorkRequest
     static WorkRequest compare(Operation operation, const QString& file1, const QString& file2,
                                const QString& folder);
     static WorkRequest merge(const QStringList& files, const QString& folder);
+    // 号码统计 of the list given.
+    static WorkRequest statistics(Which which);
 
     // The map's meaning: "FunName" and its keys as the protocol gives them. A merge in that form
     // carries its file paths in the working list, which is why it is passed here.

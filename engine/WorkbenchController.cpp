@@ -14,6 +14,7 @@ WorkbenchController::WorkbenchController(QObject* parent)
     connect(m_queue, &RequestQueue::showError, this, &WorkbenchController::error);
     connect(m_queue, &RequestQueue::fileWritten, this, &WorkbenchController::fileWritten);
     connect(m_queue, &RequestQueue::busyChanged, this, &WorkbenchController::busyChanged);
+    connect(m_queue, &RequestQueue::statisticsReady, this, &WorkbenchController::statisticsReady);
     // The empty lists are the first step of the history.
     m_history.record(NumberList(), NumberList());
 }
@@ -93,6 +94,11 @@ QStringList WorkbenchController::importFiles(const QStringList& paths)
 void WorkbenchController::extractText(const QString& text)
 {
     submit(WorkRequest::extractText(text));
+}
+
+void WorkbenchController::requestStatistics(Which which)
+{
+    submit(WorkRequest::statistics(which));
 }
 
 void WorkbenchController::appendSegments(const QStringList& segments)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include "ListStats.h"
 #include "NumberList.h"
 #include "NumberLists.h"
 #include "NumberPlan.h"
@@ -49,6 +50,9 @@ public:
     // Files dropped on the source list, imported whole-line in order; gives the unreadable ones.
     QStringList importFiles(const QStringList& paths);
     void extractText(const QString& text);
+    // 号码统计: the figures of the list, behind any running request; statisticsReady() brings
+    // them. The list is only read, and no undo step is made.
+    void requestStatistics(Which which);
 
     // Direct changes, each behind any running request so that request cannot undo or double
     // it.
@@ -75,6 +79,7 @@ signals:
     // A file a compare or merge has written.
     void fileWritten(const QString& path);
     void busyChanged(bool busy);
+    void statisticsReady(const ListStats& stats);
     // Undo or redo changed the lists; a short text for each list whose size it changed
     // (empty for the other).
     void stepTaken(const QString& sourceText, const QString& destinationText);

@@ -28,6 +28,7 @@
 #include "OfficeReader.h"
 #include "PickupDialog.h"
 #include "SegmentDialog.h"
+#include "StatsWindow.h"
 #include "WebPane.h"
 #include "moveByNum.h"
 
@@ -68,6 +69,7 @@ Tessary::Tessary(QWidget* parent, const QUrl& sitePage)
     connect(m_controller, &WorkbenchController::progress, this, &Tessary::onProgress);
     connect(m_controller, &WorkbenchController::error, this, &Tessary::onWorkerError);
     connect(m_controller, &WorkbenchController::stepTaken, this, &Tessary::showStep);
+    connect(m_controller, &WorkbenchController::statisticsReady, this, &Tessary::showStatistics);
 
     connectButtons();
     ui.progressBar->setValue(0);
@@ -136,6 +138,7 @@ void Tessary::connectButtons()
     connect(ui.pushButton_29, &QPushButton::clicked, this, &Tessary::onExportByRepeat);
     connect(ui.pushButton_32, &QPushButton::clicked, this, &Tessary::onExportBatch);
     connect(ui.pushButton_33, &QPushButton::clicked, this, &Tessary::onExportAll);
+    connect(ui.pushButton_34, &QPushButton::clicked, this, &Tessary::onStatistics);
 }
 
 // ---- refresh and progress ----
@@ -670,4 +673,37 @@ void Tessary::onExportBySeg()
     startExport(Operation::ExportBySeg, [&](WorkRequest& request) {
         request.prefixDigits = ExportOps::prefixLength(length);
     });
+}
+
+// ---- statistics ----
+
+void Tessary::onStatistics()
+{
+    Which which;
+    if (!exportListChosen(which))
+        return;
+    m_statsAsked.emplace_back(which, m_controller->plan());
+    m_controller->requestStatistics(which);
+}
+
+void Tessary::showStatistics(const ListStats& stats)
+{
+    if (!m_statsWindow) {
+        // A window of its own that closes with the workbench.
+        m_statsWindow = new StatsWindow(this);
+        m_statsWindow->setWindowFlag(Qt::Window);
+        m_statsWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    std::pair<Which, Plan> asked(Which::Destination, Plan::Classic);
+    if (!m_statsAsked.empty()) {
+        asked = m_statsAsked.front();
+        m_statsAsked.pop_front();
+    }
+    m_statsWindow->setStats(stats,
+                            asked.first == Which::Source ? QStringLiteral("原始号码")
+                                                         : QStringLiteral("目标号码"),
+                            asked.second);
+    m_statsWindow->show();
+    m_statsWindow->raise();
+    m_statsWindow->activateWindow();
 }

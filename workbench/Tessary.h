@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "NumProcessThread.h"
 #include "NumberList.h"
 #include "NumberLists.h"
+#include "StatsWindow.h"
 #include "TessaryClass.h"
 #include "WorkRequest.h"
 #include "WorkbenchController.h"
@@ -39,6 +41,8 @@ public:
     TessaryClass& form() { return ui; }
     // The running worker, if any.
     NumProcessThread* lastWorker() const;
+    // The statistics window, once figures have been shown.
+    StatsWindow* statsWindow() const { return m_statsWindow; }
     // True while a request runs or work waits behind it.
     bool hasPendingWork() const;
 
@@ -62,6 +66,8 @@ public slots:
     void onExportAll();
     void onExportBySP();
     void onExportBySeg();
+    // 号码统计 of the list the export radio buttons choose, shown in the statistics window.
+    void onStatistics();
     void onMoveS2DByNum();
     void onMoveD2SByNum();
     void onMoveD2SByType();
@@ -82,6 +88,8 @@ public slots:
     void onFileCompare();
     void onADUpdate(const QString& text);
     void onChangeSite();
+    // The figures of a statistics request, into the statistics window (opened when needed).
+    void showStatistics(const ListStats& stats);
     // A worker's error, shown on the GUI thread.
     void onWorkerError(const QString& text);
     // Take back the last change to the lists, or make it again (Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y).
@@ -126,5 +134,8 @@ private:
     QString m_outlinePath;
     QTimer* m_countTimer = nullptr;
     QTimer* m_siteTimer;
+    QPointer<StatsWindow> m_statsWindow;
+    // The list and plan of each 号码统计 still running or waiting, for the window's heading.
+    std::deque<std::pair<Which, Plan>> m_statsAsked;
     int m_siteIndex = 0;
 };

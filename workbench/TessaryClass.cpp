@@ -124,13 +124,14 @@ void TessaryClass::setupUi(QWidget* Tessary)
     groupBox_3->setTitle(QStringLiteral("导出号码："));
     groupBox_3->setGeometry(8, 452, 909, 56);
     radioButton = make<QRadioButton>(groupBox_3, "radioButton", QStringLiteral("原始号码"),
-                                     QRect(12, 24, 86, 20));
+                                     QRect(12, 24, 80, 20));
     radioButton_2 = make<QRadioButton>(groupBox_3, "radioButton_2", QStringLiteral("目标号码"),
-                                       QRect(102, 24, 86, 20));
+                                       QRect(96, 24, 80, 20));
     radioButton_2->setChecked(true);
-    x = 240;
+    // Seven buttons of one width: the six exports and 号码统计.
+    x = 184;
     const int ey = 21;
-    const int ew = 104;
+    const int ew = 99;
     pushButton_30 =
         makeButton(groupBox_3, "pushButton_30", QStringLiteral("按地区分类导出"), x, ey, ew);
     pushButton_31 = makeButton(groupBox_3, "pushButton_31", QStringLiteral("按运营商导出"),
@@ -143,6 +144,8 @@ void TessaryClass::setupUi(QWidget* Tessary)
         makeButton(groupBox_3, "pushButton_32", QStringLiteral("分批导出"), x += ew + 4, ey, ew);
     pushButton_33 =
         makeButton(groupBox_3, "pushButton_33", QStringLiteral("全部导出"), x += ew + 4, ey, ew);
+    pushButton_34 =
+        makeButton(groupBox_3, "pushButton_34", QStringLiteral("号码统计"), x += ew + 4, ey, ew);
 
     progressBar = make<QProgressBar>(Tessary, "progressBar");
     progressBar->setGeometry(8, 514, 909, 14);

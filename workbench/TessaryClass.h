@@ -70,6 +70,7 @@ public:
     QPushButton* pushButton_29;
     QPushButton* pushButton_32;
     QPushButton* pushButton_33;
+    QPushButton* pushButton_34; // 号码统计
 
     // Bottom
     QProgressBar* progressBar;

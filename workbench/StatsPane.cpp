@@ -1,0 +1,247 @@
+#include "StatsPane.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHorizontalBarSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include "FileDialog.h"
+#include "MessageBox.h"
+
+using namespace QtCharts;
+
+namespace {
+
+// The colours of the light theme: carriers keep theirs from chart to chart.
+const QColor kColours[] = {QColor(0x2f, 0x6f, 0xb3), QColor(0xd9, 0x6c, 0x2c),
+                           QColor(0x3a, 0x9a, 0x5b), QColor(0x8e, 0x5b, 0xb0),
+                           QColor(0x9a, 0xa3, 0xad)};
+const QColor kBackground(0xf4, 0xf6, 0xf9);
+const QColor kText(0x1f, 0x29, 0x33);
+
+QString csvField(const QString& value)
+{
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
+        !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+StatsPane::StatsPane(const QString& heading, Chart kind, QWidget* parent)
+    : QWidget(parent), m_heading(heading), m_kind(kind), m_view(new QChartView(this)),
+      m_table(new QTableWidget(this)), m_copy(new QPushButton(QStringLiteral("复制表格"), this)),
+      m_save(new QPushButton(QStringLiteral("保存为CSV"), this))
+{
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setMinimumSize(360, 260);
+    m_view->setObjectName(QStringLiteral("statsChart"));
+
+    m_table->setColumnCount(3);
+    m_table->setHorizontalHeaderLabels({heading, QStringLiteral("号码数"), QStringLiteral("占比")});
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_table->setObjectName(QStringLiteral("statsTable"));
+
+    auto* side = new QWidget(this);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(m_table, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_copy);
+    buttons->addWidget(m_save);
+    buttons->addStretch(1);
+    sideLayout->addLayout(buttons);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(m_view);
+    splitter->addWidget(side);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setChildrenCollapsible(false);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(splitter);
+
+    connect(m_copy, &QPushButton::clicked, this, &StatsPane::copyTable);
+    connect(m_save, &QPushButton::clicked, this, &StatsPane::saveTable);
+}
+
+QString StatsPane::shareText(qint64 count) const
+{
+    return m_total > 0
+               ? QString::number(100.0 * double(count) / double(m_total), 'f', 2) + QLatin1Char('%')
+               : QStringLiteral("-");
+}
+
+void StatsPane::setCounts(const ListStats::Counts& counts, qint64 total)
+{
+    m_counts = counts;
+    m_total = total;
+    m_charted = m_kind == Chart::HorizontalBars ? ListStats::folded(counts, maxBars) : counts;
+    fillTable();
+    drawChart();
+}
+
+void StatsPane::fillTable()
+{
+    m_table->setUpdatesEnabled(false);
+    m_table->clearContents();
+    m_table->setRowCount(int(m_counts.size()));
+    for (int row = 0; row < int(m_counts.size()); ++row) {
+        const ListStats::Count& c = m_counts[size_t(row)];
+        auto* count = new QTableWidgetItem(QString::number(c.count));
+        count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* share = new QTableWidgetItem(shareText(c.count));
+        share->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_table->setItem(row, 0, new QTableWidgetItem(c.name));
+        m_table->setItem(row, 1, count);
+        m_table->setItem(row, 2, share);
+    }
+    m_table->setUpdatesEnabled(true);
+}
+
+void StatsPane::drawChart()
+{
+    auto* chart = new QChart;
+    chart->setBackgroundBrush(kBackground);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    // The chart draws its own text: it takes the widget's font, which the style sheet sets.
+    QFont font = m_view->font();
+    chart->legend()->setFont(font);
+    chart->legend()->setLabelColor(kText);
+
+    if (m_kind == Chart::Donut) {
+        auto* series = new QPieSeries;
+        series->setHoleSize(0.45);
+        series->setPieSize(0.8);
+        int colour = 0;
+        for (const ListStats::Count& c : m_charted) {
+            QPieSlice* slice =
+                series->append(c.name + QLatin1Char(' ') + shareText(c.count), double(c.count));
+            slice->setColor(kColours[std::min<size_t>(size_t(colour++), std::size(kColours) - 1)]);
+            slice->setLabelFont(font);
+            slice->setLabelColor(kText);
+            slice->setLabelVisible(c.count > 0);
+        }
+        chart->addSeries(series);
+        chart->legend()->setAlignment(Qt::AlignBottom);
+    } else {
+        auto* set = new QBarSet(QStringLiteral("号码数"));
+        set->setColor(kColours[0]);
+        set->setBorderColor(kColours[0]);
+        set->setLabelColor(kText);
+        set->setLabelFont(font);
+        QStringList names;
+        // A horizontal chart draws its first category at the bottom: largest first means
+        // appended last.
+        ListStats::Counts ordered = m_charted;
+        if (m_kind == Chart::HorizontalBars)
+            std::reverse(ordered.begin(), ordered.end());
+        qint64 largest = 0;
+        for (const ListStats::Count& c : ordered) {
+            *set << double(c.count);
+            names << c.name;
+            largest = std::max(largest, c.count);
+        }
+        QAbstractBarSeries* series =
+            m_kind == Chart::HorizontalBars
+                ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                : static_cast<QAbstractBarSeries*>(new QBarSeries);
+        series->append(set);
+        series->setLabelsVisible(m_kind == Chart::HorizontalBars);
+        series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+        series->setBarWidth(0.7);
+        chart->addSeries(series);
+        auto* categories = new QBarCategoryAxis;
+        categories->append(names);
+        categories->setLabelsFont(font);
+        categories->setLabelsColor(kText);
+        auto* values = new QValueAxis;
+        values->setLabelFormat(QStringLiteral("%.0f"));
+        values->setRange(0, double(std::max<qint64>(largest, 1)) * 1.05);
+        values->setLabelsFont(font);
+        values->setLabelsColor(kText);
+        values->applyNiceNumbers();
+        const bool horizontal = m_kind == Chart::HorizontalBars;
+        chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+        chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+        series->attachAxis(categories);
+        series->attachAxis(values);
+        if (!horizontal && names.size() > 20)
+            categories->setLabelsAngle(-90);
+        chart->legend()->hide();
+    }
+    QChart* old = m_view->chart();
+    m_view->setChart(chart);
+    delete old;
+}
+
+QString StatsPane::text() const
+{
+    QString out = m_heading + QStringLiteral("\t号码数\t占比\n");
+    for (const ListStats::Count& c : m_counts)
+        out += c.name + QLatin1Char('\t') + QString::number(c.count) + QLatin1Char('\t') +
+               shareText(c.count) + QLatin1Char('\n');
+    return out;
+}
+
+QByteArray StatsPane::csv() const
+{
+    QString out = csvField(m_heading) + QStringLiteral(",号码数,占比\r\n");
+    for (const ListStats::Count& c : m_counts)
+        out += csvField(c.name) + QLatin1Char(',') + QString::number(c.count) + QLatin1Char(',') +
+               shareText(c.count) + QStringLiteral("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+bool StatsPane::saveCsv(const QString& path, QString& error) const
+{
+    QSaveFile file(path);
+    const QByteArray bytes = csv();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    error = QStringLiteral("无法写入文件：\n") + path + QLatin1Char('\n') + file.errorString();
+    return false;
+}
+
+void StatsPane::copyTable()
+{
+    QApplication::clipboard()->setText(text());
+}
+
+void StatsPane::saveTable()
+{
+    const QString path =
+        FileDialog::getSaveFileName(this, QStringLiteral("保存统计表"), FileDialog::desktopDir(),
+                                    QStringLiteral("CSV Files(*.csv)"), QStringLiteral("stats"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!saveCsv(path, error))
+        MessageBox::critical(this, QStringLiteral("错误"), error, QMessageBox::Close);
+}
