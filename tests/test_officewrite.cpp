@@ -7,6 +7,7 @@
 #include "Dispatch.h"
 #include "ExportOps.h"
 #include "FileHelpers.h"
+#include "ImportOps.h"
 #include "NumberFile.h"
 #include "NumberLists.h"
 #include "WorkbookReader.h"
@@ -297,6 +298,23 @@ void TestOfficeWrite::roundTrip()
     const Workbook book = WorkbookReader::read(path);
     QVERIFY2(book.ok(), qPrintable(book.error));
     QCOMPARE(NumberList(book.allTexts()), list);
+
+    // And as 导入文件 takes it: whole cells, every sheet in order. Over a sheet boundary too.
+    NumberList imported;
+    QString error;
+    QVERIFY2(ImportOps::importFile(path, false, imported, nullptr, Plan::Classic, &error),
+             qPrintable(error));
+    QCOMPARE(imported, list);
+    const QString split = dir.filePath("split.xlsx");
+    XlsxWriter writer(1000);
+    QVERIFY(writer.open(split, dir.path()));
+    QVERIFY(writer.append(list));
+    QVERIFY(writer.close());
+    QCOMPARE(writer.sheets(), 3);
+    imported = NumberList();
+    QVERIFY2(ImportOps::importFile(split, false, imported, nullptr, Plan::Classic, &error),
+             qPrintable(error));
+    QCOMPARE(imported, list);
 }
 
 void TestOfficeWrite::openpyxlSeesTextCells()
