@@ -206,6 +206,7 @@ private slots:
     void clashRemainsIsAnError();
     void readBack();
     void infoOfAnOldDatabase();
+    void infoIsOneLineEach();
     void coverage();
     void libphonenumberBuildMatchesItsTable();
     void importDialogUnderCurrentPlan();
@@ -580,6 +581,31 @@ void TestSegmentBuild::infoOfAnOldDatabase()
     const Run run = cli({"segments", "--info", "--database", db});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(utf8(run.out), QStringLiteral("source: 来源未知\ndate: 来源未知\nsegments: 2\n"));
+}
+
+void TestSegmentBuild::infoIsOneLineEach()
+{
+    // Values from a downloaded file: a line break or an escape sequence in them must not make
+    // lines of their own, nor a long one fill the screen.
+    const QString folder = path("hostile-info");
+    QVERIFY(build(table({"1380000,广东,深圳,移动"}), folder).exitCode == 0);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "hostile-info");
+        db.setDatabaseName(folder + "/sms.db");
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.prepare("update smsinfo set value = :value where key = 'source'"));
+        query.bindValue(":value", QStringLiteral("a\nsegments: 999\r\x1b[2Jb") + QString(500, 'x'));
+        QVERIFY(query.exec());
+    }
+    QSqlDatabase::removeDatabase("hostile-info");
+    const Run run = cli({"segments", "--info", "--database", folder + "/sms.db"});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = utf8(run.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith("source: a segments: 999  [2Jbxxx"));
+    QVERIFY(lines[0].size() <= 208);
+    QCOMPARE(lines[2], QStringLiteral("segments: 1"));
 }
 
 void TestSegmentBuild::coverage()
