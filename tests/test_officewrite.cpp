@@ -1,3 +1,7 @@
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,6 +52,7 @@ private slots:
     void exportsNameWorkbooks_data();
     void exportsNameWorkbooks();
     void failedExportKeepsTheList();
+    void fullDiskWhileZipping();
     void replacesAnOldFileWhole();
     void roundTrip();
     void openpyxlSeesTextCells();
@@ -262,6 +267,43 @@ void TestOfficeWrite::failedExportKeepsTheList()
     QCOMPARE(errors, QStringList{"无法写入文件：\n" + dir.filePath("w_电信号码_1条.xlsx")});
     QCOMPARE(lists.snapshot(NumberLists::Which::Source), before);
     QCOMPARE(namesIn(dir.path()), QStringList{"w_移动号码_2条.xlsx"});
+}
+
+void TestOfficeWrite::fullDiskWhileZipping()
+{
+    // A disk that fills up while the workbook is put together, after every sheet's rows were
+    // written: small sheets keep each temporary file under a file-size limit the workbook
+    // passes. The export reports the file and leaves neither it nor a temporary file.
+    QTemporaryDir dir;
+    const NumberList list = counting(60000);
+    rlimit old;
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = 200000;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    XlsxWriter writer(1000);
+    bool opened = writer.open(dir.filePath("big.xlsx"), dir.path());
+    const bool appended = opened && writer.append(list);
+    const bool closed = appended && writer.close();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(appended);
+    QVERIFY(!closed);
+    QVERIFY(!writer.reason().isEmpty());
+    QFile::remove(dir.filePath("big.xlsx"));
+
+    // Through an export, whose files are written under temporary names (a sheet of the
+    // export's size: there the rows' temporary file meets the limit first).
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    ExportOps::Written written;
+    ExportOps::exportByBatch(list, dir.filePath("w"), 1000000, false, written, FileFormat::Xlsx);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(written.files, QStringList());
+    QCOMPARE(written.failed, QStringList{dir.filePath("w[60000]_60000条.xlsx")});
+    QCOMPARE(namesIn(dir.path()), QStringList());
 }
 
 void TestOfficeWrite::replacesAnOldFileWhole()
@@ -480,8 +522,8 @@ void TestOfficeWrite::commandLineErrors()
 
 void TestOfficeWrite::commandLineFailedWriteKeepsTheOldFile()
 {
-    // The disk filling up part way, once while the rows go to their temporary file and once
-    // while the workbook is put together: a failure both times, and the old file as it was.
+    // The disk filling up part way through the rows (early, and late): a failure both times,
+    // and the old file as it was.
     QTemporaryDir dir;
     QByteArray many;
     for (int i = 0; i < 200000; ++i)
