@@ -199,6 +199,8 @@ private slots:
     void badLine_data();
     void badLine();
     void everyBadLineReportedNothingWritten();
+    void usageErrors_data();
+    void usageErrors();
     void errorsAreCapped();
     void warnings();
     void sameRowsSameFiles();
@@ -415,6 +417,64 @@ void TestSegmentBuild::everyBadLineReportedNothingWritten()
     QCOMPARE(readFile(folder + "/sms.dat"), oldDat);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(','),
              QStringLiteral("sms.dat,sms.db"));
+}
+
+void TestSegmentBuild::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString table = QStringLiteral("%1/usage.csv");
+    QTest::addRow("no table") << QStringList{"segments", "build"} << 2 << "needs --from TABLE";
+    QTest::addRow("missing table") << QStringList{"segments", "build", "--from", "%1/none.csv"} << 1
+                                   << "none.csv: cannot read the file";
+    QTest::addRow("folder as table")
+        << QStringList{"segments", "build", "--from", "%1"} << 1 << "not a regular file";
+    QTest::addRow("other encoding")
+        << QStringList{"segments", "build", "--from", table, "--encoding", "big5"} << 2
+        << "--encoding must be utf-8 or gbk";
+    QTest::addRow("empty source") << QStringList{"segments", "build",    "--from",
+                                                 table,      "--source", " "}
+                                  << 2 << "--source must be one line";
+    QTest::addRow("date on two lines")
+        << QStringList{"segments", "build", "--from", table, "--date", "2026\n01"} << 2
+        << "--date must be one line";
+    QTest::addRow("file as folder")
+        << QStringList{"segments", "build", "--from", table, "--to", table} << 1
+        << "cannot make the folder";
+    QTest::addRow("info and coverage")
+        << QStringList{"segments", "--info", "--coverage"} << 2 << "exclude each other";
+    QTest::addRow("header only") << QStringList{"segments", "build", "--from", "%1/header.csv"} << 1
+                                 << "holds no segment";
+    QTest::addRow("empty table") << QStringList{"segments", "build", "--from", "%1/empty.csv"} << 1
+                                 << "the table is empty";
+    QTest::addRow("no header") << QStringList{"segments", "build", "--from", "%1/noheader.csv"} << 1
+                               << "noheader.csv:1: no header line";
+}
+
+void TestSegmentBuild::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString folder = path("usage");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + "/usage.csv", table({"1380000,广东,深圳,移动"})));
+    QVERIFY(writeFile(folder + "/header.csv", "num,province,city,carrier\n"));
+    QVERIFY(writeFile(folder + "/empty.csv", ""));
+    QVERIFY(writeFile(folder + "/noheader.csv", "1380000,广东,深圳,移动\n"));
+    for (QString& arg : args)
+        arg = arg.contains("%1") ? arg.arg(folder) : arg;
+    // Run from the folder, so a build that wrongly went ahead would leave its files there.
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(CLI_PATH), args);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString err = utf8(process.readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY(!QFile::exists(folder + "/sms.db"));
+    QVERIFY(!QFile::exists(folder + "/sms.dat"));
 }
 
 void TestSegmentBuild::errorsAreCapped()
