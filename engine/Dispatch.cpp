@@ -36,7 +36,8 @@ struct Outcome
     bool hasStats = false;
 };
 
-void exportByArea(const WorkRequest& r, const NumberList& working, Outcome& out)
+void exportByArea(const WorkRequest& r, const NumberList& working, Outcome& out,
+                  const std::atomic<bool>* stop)
 {
     // A connection of this thread's own: the segment dialog may hold the path's name.
     const QString connection =
@@ -56,7 +57,7 @@ void exportByArea(const WorkRequest& r, const NumberList& working, Outcome& out)
         out.error = Dispatch::databaseFailedText();
         return;
     }
-    ExportOps::exportByArea(working, r.path, areas, out.written, r.format);
+    ExportOps::exportByArea(working, r.path, areas, out.written, r.format, stop);
 }
 
 void onFiles(const WorkRequest& r, const Dispatch::FileWritten& fileWritten,
@@ -134,25 +135,26 @@ void operate(const WorkRequest& r, NumberList& working, const Dispatch::FileWrit
         break;
     case Operation::ExportAll:
         out.readOnly = true;
-        ExportOps::exportAll(working, r.path, out.written, r.format);
+        ExportOps::exportAll(working, r.path, out.written, r.format, stop);
         break;
     case Operation::ExportSP:
-        ExportOps::exportSP(working, r.path, out.written, r.plan, r.format);
+        ExportOps::exportSP(working, r.path, out.written, r.plan, r.format, stop);
         break;
     case Operation::ExportByArea:
         out.readOnly = true;
-        exportByArea(r, working, out);
+        exportByArea(r, working, out, stop);
         break;
     case Operation::ExportByBatch:
         out.readOnly = true;
-        ExportOps::exportByBatch(working, r.path, r.maxCount, r.automatic, out.written, r.format);
+        ExportOps::exportByBatch(working, r.path, r.maxCount, r.automatic, out.written, r.format,
+                                 stop);
         break;
     case Operation::ExportByRepeat:
-        ExportOps::exportByRepeat(working, r.path, out.written, r.format);
+        ExportOps::exportByRepeat(working, r.path, out.written, r.format, stop);
         break;
     case Operation::ExportBySeg:
         out.readOnly = true;
-        ExportOps::exportBySeg(working, r.path, r.prefixDigits, out.written, r.format);
+        ExportOps::exportBySeg(working, r.path, r.prefixDigits, out.written, r.format, stop);
         break;
     case Operation::Compare2:
     case Operation::Compare3:

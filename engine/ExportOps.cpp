@@ -21,23 +21,31 @@ const Code powersOfTen[12] = {1ULL,         10ULL,         100ULL,         1000U
                               10000ULL,     100000ULL,     1000000ULL,     10000000ULL,
                               100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL};
 
-// An export's files, all in the one format the user chose.
+// An export's files, all in the one format the user chose; once stopped, no more are written
+// and none is put in place.
 struct Files : FileBatch
 {
-    explicit Files(FileFormat format) : format(format) {}
+    Files(FileFormat format, const std::atomic<bool>* stop) : format(format), stop(stop) {}
+    bool stopped() const { return stop && stop->load(); }
     const FileFormat format;
+    const std::atomic<bool>* const stop;
 };
 
 void save(const NumberList& numbers, const QString& name, Files& files)
 {
+    if (files.stopped())
+        return;
     QString path = name;
-    NumberFile::saveNumberList(numbers, path, files, files.format);
+    NumberFile::saveNumberList(numbers, path, files, files.format, files.stop);
 }
 
 // An export's files put in place with one sync for them all, then reported: a file is listed
 // as written only when it is whole under its final name.
-void finish(FileBatch& files, ExportOps::Written& written)
+void finish(Files& files, ExportOps::Written& written)
 {
+    // Abandoned: the temporary files go with the batch.
+    if (files.stopped())
+        return;
     files.commit();
     written.files += files.written();
     written.failed += files.failed();
@@ -92,9 +100,10 @@ private:
 
 namespace ExportOps {
 
-void exportAll(const NumberList& list, const QString& path, Written& written, FileFormat format)
+void exportAll(const NumberList& list, const QString& path, Written& written, FileFormat format,
+               const std::atomic<bool>* stop)
 {
-    Files files(format);
+    Files files(format, stop);
     save(list, path, files);
     finish(files, written);
 }
@@ -102,7 +111,8 @@ void exportAll(const NumberList& list, const QString& path, Written& written, Fi
 namespace {
 
 // By today's carrier of each block: the three files in the classic order, then 中国广电's.
-void exportCurrentSP(NumberList& list, const QString& path, Written& written, FileFormat format)
+void exportCurrentSP(NumberList& list, const QString& path, Written& written, FileFormat format,
+                     const std::atomic<bool>* stop)
 {
     const CarrierClassifier classifier(Plan::Current);
     NumberList::Codes blocks[4];
@@ -115,7 +125,7 @@ void exportCurrentSP(NumberList& list, const QString& path, Written& written, Fi
                                                 : classifier.ofText(list.sideText(code));
         (carrier == NumberPlan::NoCarrier ? rest : blocks[carrier]).push_back(code);
     }
-    Files files(format);
+    Files files(format, stop);
     save(list.withCodes(std::move(blocks[NumberPlan::Unicom])), path + QStringLiteral("_联通号码"),
          files);
     save(list.withCodes(std::move(blocks[NumberPlan::Telecom])), path + QStringLiteral("_电信号码"),
@@ -130,10 +140,11 @@ void exportCurrentSP(NumberList& list, const QString& path, Written& written, Fi
 
 } // namespace
 
-void exportSP(NumberList& list, const QString& path, Written& written, Plan plan, FileFormat format)
+void exportSP(NumberList& list, const QString& path, Written& written, Plan plan, FileFormat format,
+              const std::atomic<bool>* stop)
 {
     if (plan == Plan::Current) {
-        exportCurrentSP(list, path, written, format);
+        exportCurrentSP(list, path, written, format, stop);
         return;
     }
     QElapsedTimer timer;
@@ -152,7 +163,7 @@ void exportSP(NumberList& list, const QString& path, Written& written, Plan plan
     qDebug("Time ExportBySPM: %d ms", int(timer.elapsed()));
     qDebug("Time ExportBySP2: %d ms", int(timer.elapsed()));
     qDebug("Time ExportBySP3: %d ms", int(timer.elapsed()));
-    Files files(format);
+    Files files(format, stop);
     save(list.withCodes(std::move(blocks[1])), path + QStringLiteral("_联通号码"), files);
     qDebug("Time ExportBySP4: %d ms", int(timer.elapsed()));
     save(list.withCodes(std::move(blocks[2])), path + QStringLiteral("_电信号码"), files);
@@ -186,7 +197,7 @@ QString areaFileName(const QString& name, const QString& other)
 } // namespace
 
 void exportByArea(const NumberList& list, const QString& path, const QHash<QString, QString>& areas,
-                  Written& written, FileFormat format)
+                  Written& written, FileFormat format, const std::atomic<bool>* stop)
 {
     const QString other = QStringLiteral("其他");
     // Seven-digit segments looked up by number in a table over their range; any other key is
@@ -236,13 +247,13 @@ void exportByArea(const NumberList& list, const QString& path, const QHash<QStri
                             areaFileName(areas.value(list.sideText(code).left(7), other), other));
         }
     }
-    Files files(format);
+    Files files(format, stop);
     groups.save(path + QLatin1Char('-'), files);
     finish(files, written);
 }
 
 void exportByBatch(const NumberList& list, const QString& path, int maxCount, bool isAuto,
-                   Written& written, FileFormat format)
+                   Written& written, FileFormat format, const std::atomic<bool>* stop)
 {
     if (maxCount < 1)
         return;
@@ -252,7 +263,7 @@ void exportByBatch(const NumberList& list, const QString& path, int maxCount, bo
     const auto slice = [&](qint64 begin, qint64 end) {
         return list.withCodes(NumberList::Codes(codes + begin, codes + end));
     };
-    Files files(format);
+    Files files(format, stop);
     if (!isAuto) {
         save(slice(0, std::min<qint64>(maxCount, n)), head + QLatin1Char(']'), files);
         finish(files, written);
@@ -268,7 +279,8 @@ void exportByBatch(const NumberList& list, const QString& path, int maxCount, bo
     finish(files, written);
 }
 
-void exportByRepeat(NumberList& list, const QString& path, Written& written, FileFormat format)
+void exportByRepeat(NumberList& list, const QString& path, Written& written, FileFormat format,
+                    const std::atomic<bool>* stop)
 {
     ListOps::sortNum(list);
     // After the sort equal entries are neighbours, and equal texts have equal codes.
@@ -282,7 +294,7 @@ void exportByRepeat(NumberList& list, const QString& path, Written& written, Fil
         byCount[j - i].push_back(codes[i]);
         i = j;
     }
-    Files files(format);
+    Files files(format, stop);
     for (auto& [count, numbers] : byCount) {
         save(list.withCodes(std::move(numbers)),
              path + QStringLiteral("-重复") + QString::number(count) + QStringLiteral("次"), files);
@@ -303,7 +315,8 @@ namespace {
 // possible prefix, whose ascending walk is also the names' order, then placed in one array.
 // Hundreds of thousands of prefixes cost no more than a few.
 void exportByShortPrefix(const NumberList& list, const QString& path, int nIndex,
-                         ExportOps::Written& written, FileFormat format)
+                         ExportOps::Written& written, FileFormat format,
+                         const std::atomic<bool>* stop)
 {
     const Code divisor = powersOfTen[plainLength - nIndex];
     const size_t keys = size_t(powersOfTen[nIndex]);
@@ -322,7 +335,7 @@ void exportByShortPrefix(const NumberList& list, const QString& path, int nIndex
     }
     char digits[plainLength];
     const QString head = path + QLatin1Char('-');
-    Files files(format);
+    Files files(format, stop);
     for (size_t k = 0; k < keys; ++k) {
         if (start[k] == start[k + 1])
             continue;
@@ -337,10 +350,10 @@ void exportByShortPrefix(const NumberList& list, const QString& path, int nIndex
 } // namespace
 
 void exportBySeg(const NumberList& list, const QString& path, int nIndex, Written& written,
-                 FileFormat format)
+                 FileFormat format, const std::atomic<bool>* stop)
 {
     if (nIndex > 0 && nIndex <= 7 && !list.hasSideEntries()) {
-        exportByShortPrefix(list, path, nIndex, written, format);
+        exportByShortPrefix(list, path, nIndex, written, format, stop);
         return;
     }
     Groups groups(list);
@@ -360,7 +373,7 @@ void exportBySeg(const NumberList& list, const QString& path, int nIndex, Writte
             groups.addNamed(code, nIndex < 0 ? text : text.left(nIndex));
         }
     }
-    Files files(format);
+    Files files(format, stop);
     groups.save(path + QLatin1Char('-'), files);
     finish(files, written);
 }

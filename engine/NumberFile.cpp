@@ -59,14 +59,15 @@ bool saveNumberList(const NumberList& numbers, QString& path, bool* written, Fil
     return named;
 }
 
-bool saveNumberList(const NumberList& numbers, QString& path, FileBatch& batch, FileFormat format)
+bool saveNumberList(const NumberList& numbers, QString& path, FileBatch& batch, FileFormat format,
+                    const std::atomic<bool>* stop)
 {
     if (path.size() <= 4)
         return false;
     extendPath(path, NumberWriter::textLength(numbers), format);
     // An empty result creates no file and leaves an existing one alone.
     if (!numbers.isEmpty())
-        writeNumbers(batch, path, numbers, format);
+        writeNumbers(batch, path, numbers, format, stop);
     return true;
 }
 
@@ -77,13 +78,15 @@ bool writeNumbers(const QString& path, const NumberList& numbers)
 }
 
 bool writeNumbers(FileBatch& batch, const QString& path, const NumberList& numbers,
-                  FileFormat format)
+                  FileFormat format, const std::atomic<bool>* stop)
 {
     if (format == FileFormat::Xlsx) {
-        return batch.addNamed(path, [&numbers](const QString& fileName) {
+        return batch.addNamed(path, [&numbers, stop](const QString& fileName) {
             QString error;
-            if (XlsxWriter::write(fileName, numbers, &error))
+            if (XlsxWriter::write(fileName, numbers, &error, XlsxWriter::defaultSheetRows, stop))
                 return true;
+            if (stop && stop->load())
+                return false;
             qWarning("%s", qPrintable(error));
             return false;
         });

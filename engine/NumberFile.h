@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QString>
 
 #include "FileFormat.h"
@@ -27,14 +29,15 @@ bool saveNumberList(const NumberList& numbers, QString& path, bool* written = nu
 // written. Nothing is added for an empty list. As a workbook, the name ends in "条.xlsx"
 // instead, its count still the text's length / 13.
 bool saveNumberList(const NumberList& numbers, QString& path, FileBatch& batch,
-                    FileFormat format = FileFormat::Text);
+                    FileFormat format = FileFormat::Text, const std::atomic<bool>* stop = nullptr);
 
 // Writes the numbers to path as block(numbers) would read in GBK, formatted straight into the
 // file, which replaces an existing one only when whole. False when it cannot be written.
 bool writeNumbers(const QString& path, const NumberList& numbers);
 
 // The same into batch: false when the file could not be written to its temporary name.
+// A workbook stopped part way (stop set) is not written.
 bool writeNumbers(FileBatch& batch, const QString& path, const NumberList& numbers,
-                  FileFormat format = FileFormat::Text);
+                  FileFormat format = FileFormat::Text, const std::atomic<bool>* stop = nullptr);
 
 } // namespace NumberFile

@@ -136,12 +136,14 @@ bool XlsxWriter::writeCell(const char* text)
     return true;
 }
 
-bool XlsxWriter::append(const NumberList& numbers)
+bool XlsxWriter::append(const NumberList& numbers, const std::atomic<bool>* stop)
 {
     const NumberList::Code* codes = numbers.codes();
     char digits[NumberList::plainLength + 1];
     digits[NumberList::plainLength] = '\0';
     for (int i = 0; i < numbers.size(); ++i) {
+        if ((i & 0xFFFF) == 0 && stop && stop->load())
+            return fail(QStringLiteral("stopped"));
         const NumberList::Code code = codes[i];
         if (NumberList::isPlain(code)) {
             NumberList::formatPlain(code, digits);
@@ -175,14 +177,14 @@ bool XlsxWriter::close()
 }
 
 bool XlsxWriter::write(const QString& fileName, const NumberList& numbers, QString* error,
-                       int sheetRows)
+                       int sheetRows, const std::atomic<bool>* stop)
 {
     const QFileInfo folder(QFileInfo(fileName).absolutePath());
     XlsxWriter writer(sheetRows);
     const bool ok =
         writer.open(fileName, folder.isDir() && folder.isWritable() ? folder.absoluteFilePath()
                                                                     : QString()) &&
-        writer.append(numbers) && writer.close();
+        writer.append(numbers, stop) && writer.close();
     if (!ok && error)
         *error = writer.errorString();
     return ok;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QString>
 
 #include "NumberList.h"
@@ -31,8 +33,9 @@ public:
     // Starts a workbook for fileName, its rows kept in temporary files in tempFolder (the
     // system's when empty). Nothing is written to fileName before close().
     bool open(const QString& fileName, const QString& tempFolder = QString());
-    // Adds the numbers in order after those already added.
-    bool append(const NumberList& numbers);
+    // Adds the numbers in order after those already added. Fails soon after stop is set: a
+    // long workbook is abandoned, not finished.
+    bool append(const NumberList& numbers, const std::atomic<bool>* stop = nullptr);
     // Writes the workbook to its file. False, with errorString() saying why, when it could not
     // be written whole; the file may then hold a part and is the caller's to remove.
     bool close();
@@ -47,7 +50,7 @@ public:
     // open(), append() and close() in one; the temporary files go beside fileName when its
     // folder takes new files.
     static bool write(const QString& fileName, const NumberList& numbers, QString* error = nullptr,
-                      int sheetRows = defaultSheetRows);
+                      int sheetRows = defaultSheetRows, const std::atomic<bool>* stop = nullptr);
 
 private:
     bool startSheet();

@@ -53,6 +53,8 @@ private slots:
     void exportsNameWorkbooks();
     void failedExportKeepsTheList();
     void fullDiskWhileZipping();
+    void stoppedExportWritesNothing_data();
+    void stoppedExportWritesNothing();
     void replacesAnOldFileWhole();
     void roundTrip();
     void openpyxlSeesTextCells();
@@ -303,6 +305,51 @@ void TestOfficeWrite::fullDiskWhileZipping()
     std::signal(SIGXFSZ, previous);
     QCOMPARE(written.files, QStringList());
     QCOMPARE(written.failed, QStringList{dir.filePath("w[60000]_60000条.xlsx")});
+    QCOMPARE(namesIn(dir.path()), QStringList());
+}
+
+void TestOfficeWrite::stoppedExportWritesNothing_data()
+{
+    QTest::addColumn<QString>("funName");
+    QTest::addColumn<QString>("format");
+    QTest::addRow("all, workbook") << "ExportAll"
+                                   << "xlsx";
+    QTest::addRow("batches, workbook") << "ExportByBatch"
+                                       << "xlsx";
+    QTest::addRow("prefix, text") << "ExportBySeg"
+                                  << "txt";
+}
+
+void TestOfficeWrite::stoppedExportWritesNothing()
+{
+    // Closing the window abandons a running export: a long workbook is not finished first,
+    // and no file of the export is put in place, nor reported as failed.
+    QFETCH(QString, funName);
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    NumberList working = counting(200000);
+    std::atomic<bool> stop(true);
+    QStringList errors;
+    Dispatch::run(Request{{"FunName", funName},
+                          {"Path", dir.filePath("w")},
+                          {"nMaxCount", "70000"},
+                          {"bIsAuto", "true"},
+                          {"nIndex", "7"},
+                          {"Format", format}},
+                  working, nullptr, {}, &stop, [&](const QString& e) { errors << e; });
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(namesIn(dir.path()), QStringList());
+
+    // Stopped between two blocks of rows: the workbook is abandoned, its file never written.
+    XlsxWriter writer;
+    const QString file = dir.filePath("part.xlsx");
+    stop = false;
+    QVERIFY(writer.open(file, dir.path()));
+    QVERIFY(writer.append(counting(1000), &stop));
+    stop = true;
+    QVERIFY(!writer.append(counting(1000), &stop));
+    QCOMPARE(writer.reason(), QStringLiteral("stopped"));
+    QVERIFY(!writer.close());
     QCOMPARE(namesIn(dir.path()), QStringList());
 }
 
