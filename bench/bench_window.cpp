@@ -1,6 +1,6 @@
-// Times how the workbench window copes with a big list: importing a number file, sorting it and
-// moving it across, with a heartbeat timer on the GUI thread that shows how long the window
-// stopped answering. Run offscreen (QT_QPA_PLATFORM=offscreen); never run by CTest: see
+// Times how the workbench window copes with a big list: importing a number file, its statistics,
+// sorting it and moving it across, with a heartbeat timer on the GUI thread that shows how long the
+// window stopped answering. Run offscreen (QT_QPA_PLATFORM=offscreen); never run by CTest: see
 // bench/README.md.
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include <QMetaEnum>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -35,6 +36,7 @@
 #include "ImportNum.h"
 #include "NumberLists.h"
 #include "SegmentDatabase.h"
+#include "StatsWindow.h"
 #include "Tessary.h"
 
 namespace {
@@ -440,6 +442,29 @@ int runWindow(TimedApplication& app, long long expected, const QString& path)
     report("import", phase, count, expected);
     if (count != expected)
         return 1;
+    settle(200);
+
+    // 号码统计 of the imported list, unsorted and with its repeats: the click to the figures in
+    // the statistics window (charts and tables filled), then to the window at rest.
+    form.radioButton->setChecked(true);
+    const double beforeStatsMb = residentMegabytes();
+    phase = runPhase(
+        app, window, ticks, [&] { window.onStatistics(); },
+        [&] { return window.statsWindow() && window.statsWindow()->stats().total == expected; },
+        atRest);
+    if (phase.timedOut) {
+        std::fprintf(stderr, "statistics did not finish\n");
+        return 1;
+    }
+    const ListStats& figures = window.statsWindow()->stats();
+    report("stats", phase, figures.total, expected);
+    std::printf("  distinct %lld, repeated %lld, %zu provinces, %zu blocks; %.1f MB held above "
+                "the list before\n",
+                static_cast<long long>(figures.distinct), static_cast<long long>(figures.repeated),
+                figures.provinces.size(), figures.blocks.size(),
+                residentMegabytes() - beforeStatsMb);
+    form.radioButton_2->setChecked(true);
+    window.statsWindow()->close();
     settle(200);
 
     sourceModel = form.tableView->model();

@@ -18,11 +18,8 @@ using Code = NumberList::Code;
 constexpr quint32 tableLow = 1000000;
 constexpr quint32 tableSize = 1000000;
 constexpr quint32 segmentSize = 10000;
-// Two bits for each number of a segment that holds more than one entry: seen, and seen again.
-// A pass over the list covers as many such segments as the budget holds.
+// Two bits for each number of a segment: seen, and seen again.
 constexpr size_t wordsPerSegment = (segmentSize + 63) / 64;
-constexpr size_t repeatBudgetBytes = size_t(64) * 1024 * 1024;
-constexpr size_t segmentsPerPass = repeatBudgetBytes / (2 * wordsPerSegment * sizeof(quint64));
 
 struct Segment
 {
@@ -57,8 +54,7 @@ bool largerFirst(const ListStats::Count& a, const ListStats::Count& b)
 }
 
 // Distinct numbers and numbers that repeat among the plain codes, given each segment's count.
-// A sorted list needs one walk; otherwise the segments holding two or more entries get a slot
-// of two bitmaps, as many at a time as the budget allows.
+// A sorted list needs one walk.
 void countRepeats(const NumberList& list, bool sorted, std::vector<quint32>& table,
                   std::unordered_map<quint32, quint32>& outside,
                   const std::vector<Segment>& segments, qint64& duplicates, qint64& repeated,
@@ -86,43 +82,42 @@ void countRepeats(const NumberList& list, bool sorted, std::vector<quint32>& tab
         }
         return;
     }
-    // The count table becomes the slot table: 0 for a segment with a single entry, which cannot
-    // repeat, else its slot + 1.
-    quint32 slotCount = 0;
-    for (const Segment& s : segments) {
-        const quint32 slot = s.count >= 2 ? ++slotCount : 0;
-        const quint32 at = s.segment - tableLow;
+    // Otherwise the last four digits of each entry are gathered by segment (two bytes an entry,
+    // a quarter of the list's own size), and each segment with more than one entry is checked
+    // against a bitmap of its ten thousand numbers. The count table becomes each segment's
+    // cursor into the gathered digits.
+    std::vector<quint32> start(segments.size() + 1, 0);
+    for (size_t k = 0; k < segments.size(); ++k) {
+        start[k + 1] = start[k] + quint32(segments[k].count);
+        const quint32 at = segments[k].segment - tableLow;
         if (at < tableSize)
-            table[at] = slot;
+            table[at] = start[k];
         else
-            outside[s.segment] = slot;
+            outside[segments[k].segment] = start[k];
     }
-    std::vector<quint64> bits;
-    for (quint32 low = 0; low < slotCount && !stopped(stop); low += quint32(segmentsPerPass)) {
-        const quint32 span = std::min<quint32>(quint32(segmentsPerPass), slotCount - low);
-        bits.assign(size_t(span) * 2 * wordsPerSegment, 0);
-        quint64* const base = bits.data();
-        for (int i = 0; i < n; ++i) {
-            const Code code = codes[i];
-            if (!NumberList::isPlain(code))
-                continue;
-            const quint32 segment = quint32(code / segmentSize);
-            const quint32 at = segment - tableLow;
-            quint32 slot;
-            if (at < tableSize) {
-                slot = table[at];
-            } else {
-                const auto it = outside.find(segment);
-                slot = it == outside.end() ? 0 : it->second;
-            }
-            const quint32 k = slot - 1 - low; // wraps for slot 0 and slotCount of other passes
-            if (k >= span)
-                continue;
-            const quint32 number = quint32(code - Code(segment) * segmentSize);
-            quint64* const seen = base + size_t(k) * 2 * wordsPerSegment;
-            quint64* const again = seen + wordsPerSegment;
-            const size_t word = number >> 6;
-            const quint64 mask = quint64(1) << (number & 63);
+    if (stopped(stop))
+        return;
+    std::vector<quint16> digits(start.back());
+    for (int i = 0; i < n; ++i) {
+        const Code code = codes[i];
+        if (!NumberList::isPlain(code))
+            continue;
+        const quint32 segment = quint32(code / segmentSize);
+        const quint32 at = segment - tableLow;
+        quint32& cursor = at < tableSize ? table[at] : outside[segment];
+        digits[cursor++] = quint16(code - Code(segment) * segmentSize);
+    }
+    if (stopped(stop))
+        return;
+    std::vector<quint64> seen(wordsPerSegment, 0), again(wordsPerSegment, 0);
+    for (size_t k = 0; k < segments.size(); ++k) {
+        if (segments[k].count < 2)
+            continue;
+        const quint16* first = digits.data() + start[k];
+        const quint16* last = digits.data() + start[k + 1];
+        for (const quint16* d = first; d != last; ++d) {
+            const size_t word = *d >> 6;
+            const quint64 mask = quint64(1) << (*d & 63);
             if (seen[word] & mask) {
                 ++duplicates;
                 if (!(again[word] & mask)) {
@@ -131,6 +126,16 @@ void countRepeats(const NumberList& list, bool sorted, std::vector<quint32>& tab
                 }
             } else {
                 seen[word] |= mask;
+            }
+        }
+        // Cleared word by word for a few entries, at once for many.
+        if (last - first > 512) {
+            std::fill(seen.begin(), seen.end(), 0);
+            std::fill(again.begin(), again.end(), 0);
+        } else {
+            for (const quint16* d = first; d != last; ++d) {
+                seen[*d >> 6] = 0;
+                again[*d >> 6] = 0;
             }
         }
     }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -52,26 +55,74 @@ private:
     QHash<QString, qint32> m_index;
 };
 
-bool segmentOf(const QString& text, quint32& segment)
-{
-    if (text.size() != 7)
-        return false;
-    quint32 value = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        value = value * 10 + quint32(c.unicode() - '0');
-    }
-    segment = value;
-    return true;
-}
-
 bool failed(const QSqlQuery& query, QString& reason)
 {
     reason = query.lastError().text();
     if (reason.trimmed().isEmpty())
         reason = QStringLiteral("query failed");
     return false;
+}
+
+// The whole table in one statement, straight from SQLite: a third of a million rows read
+// through QSqlQuery cost more than the rest of the figures of ten million numbers.
+bool scanTable(const QString& connection, const std::vector<quint32>& segments,
+               ListStats::Places& places, Names& names, QString& reason)
+{
+    const QVariant handle = QSqlDatabase::database(connection, false).driver()->handle();
+    sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                      ? *static_cast<sqlite3* const*>(handle.constData())
+                      : nullptr;
+    if (!db) {
+        reason = QStringLiteral("not an SQLite connection");
+        return false;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "select num, province, city from smssegment", -1, &statement,
+                           nullptr) != SQLITE_OK) {
+        reason = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+        return false;
+    }
+    // Raw names to their ids; most rows repeat a name seen before.
+    QHash<QByteArray, qint32> ids;
+    const auto idOf = [&](int column) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        const QByteArray key = QByteArray::fromRawData(text ? text : "", size);
+        const auto it = ids.constFind(key);
+        if (it != ids.constEnd())
+            return it.value();
+        const qint32 id = names.id(QString::fromUtf8(key));
+        ids.insert(QByteArray(key.constData(), key.size()), id);
+        return id;
+    };
+    int status;
+    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+        const char* num = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        if (!num || sqlite3_column_bytes(statement, 0) != 7)
+            continue;
+        quint32 segment = 0;
+        bool digits = true;
+        for (int i = 0; i < 7; ++i) {
+            digits = digits && num[i] >= '0' && num[i] <= '9';
+            segment = segment * 10 + quint32(num[i] - '0');
+        }
+        if (!digits)
+            continue;
+        const auto it = std::lower_bound(segments.begin(), segments.end(), segment);
+        if (it == segments.end() || *it != segment)
+            continue;
+        // Every row replaces the place, so the last one wins.
+        const size_t i = size_t(it - segments.begin());
+        places.province[i] = idOf(1);
+        places.city[i] = idOf(2);
+    }
+    // A statement cut off by its bound ends with an error, never as the end of its rows.
+    const bool whole = status == SQLITE_DONE;
+    if (!whole)
+        reason = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    return whole;
 }
 
 bool readPlaces(const QString& connection, const std::vector<quint32>& segments,
@@ -99,23 +150,8 @@ bool readPlaces(const QString& connection, const std::vector<quint32>& segments,
         }
         return true;
     }
-    if (!query.exec(QStringLiteral("select num, province, city from smssegment")))
-        return failed(query, reason);
-    while (query.next()) {
-        quint32 segment;
-        if (!segmentOf(query.value(0).toString(), segment))
-            continue;
-        const auto it = std::lower_bound(segments.begin(), segments.end(), segment);
-        if (it == segments.end() || *it != segment)
-            continue;
-        const size_t i = size_t(it - segments.begin());
-        places.province[i] = names.id(query.value(1).toString());
-        places.city[i] = names.id(query.value(2).toString());
-    }
-    // A statement cut off by its bound ends like the end of its rows: only the error tells.
-    if (query.lastError().isValid())
-        return failed(query, reason);
-    return true;
+    query.finish();
+    return scanTable(connection, segments, places, names, reason);
 }
 
 } // namespace

@@ -211,7 +211,7 @@ private slots:
     void figures_data();
     void figures();
     void oneLookupPerSegment();
-    void repeatsOverManyPasses();
+    void repeatsInManySegments();
     void carriersWhereExportPutsThem_data();
     void carriersWhereExportPutsThem();
     void folding();
@@ -336,11 +336,19 @@ void TestStats::oneLookupPerSegment()
     QCOMPARE(provinceTally(s), (Tally{{"广东", 4}, {"湖南", 2}, {"未知", 1}}));
 }
 
-void TestStats::repeatsOverManyPasses()
+void TestStats::repeatsInManySegments()
 {
-    // More segments holding repeats than one pass of bitmaps covers, in random order.
+    // Many segments holding repeats, in random order; neighbouring segments share their last
+    // four digits, so a segment's marks must not carry over to the next, whether it holds a few
+    // entries or many.
     std::mt19937 rng(20261213);
     NumberList list;
+    for (NumberList::Code segment : {1500000ULL, 1500001ULL, 1500002ULL}) {
+        for (NumberList::Code low = 0; low < 700; ++low)
+            list.appendCode(segment * 10000 + low * (segment == 1500001 ? 1 : 3));
+    }
+    list.appendCode(15000000005ULL);
+    list.appendCode(15000010005ULL);
     QHash<NumberList::Code, int> counts;
     for (quint64 segment = 1300000; segment < 1340000; ++segment) {
         const int copies = 1 + int(rng() % 3);
