@@ -146,7 +146,8 @@ void StatsPane::drawChart()
             slice->setColor(kColours[std::min<size_t>(size_t(colour++), std::size(kColours) - 1)]);
             slice->setLabelFont(font);
             slice->setLabelColor(kText);
-            slice->setLabelVisible(c.count > 0);
+            // A thin slice's label would crowd its neighbours; the legend names every slice.
+            slice->setLabelVisible(m_total > 0 && c.count * 100 >= m_total * 3);
         }
         chart->addSeries(series);
         chart->legend()->setAlignment(Qt::AlignBottom);
@@ -194,6 +195,9 @@ void StatsPane::drawChart()
         series->attachAxis(values);
         if (!horizontal && names.size() > 20)
             categories->setLabelsAngle(-90);
+        // Every bar at least as tall as its name, so the name is not elided.
+        if (horizontal)
+            m_view->setMinimumHeight(28 * (names.size() + 1) + 40);
         chart->legend()->hide();
     }
     QChart* old = m_view->chart();

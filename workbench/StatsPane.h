@@ -47,8 +47,9 @@ public:
     // Writes csv() to path; false with a message naming the file.
     bool saveCsv(const QString& path, QString& error) const;
 
-    // Bars a chart of places shows before the rest is folded into "其他".
-    static constexpr int maxBars = 15;
+    // Bars a chart of places shows before the rest is folded into "其他": Qt Charts elides a
+    // category's name to "..." when its bar is not taller than the text, so the bars stay few.
+    static constexpr int maxBars = 12;
 
 public slots:
     void copyTable();
