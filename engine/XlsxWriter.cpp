@@ -84,8 +84,8 @@ bool XlsxWriter::open(const QString& fileName, const QString& tempFolder)
 
 bool XlsxWriter::sheetWritten(bool finish)
 {
-    // The library writes rows to its temporary file without looking at the result: a full
-    // disk would cut the sheet short and still make a workbook, that reports success.
+    // The library writes rows to its temporary file without looking at the result: on a full
+    // disk it would cut the sheet short and still report the workbook made.
     FILE* rows = m_sheet->optimize_tmpfile ? m_sheet->optimize_tmpfile : m_sheet->file;
     if (!rows)
         return true;
@@ -152,7 +152,7 @@ bool XlsxWriter::append(const NumberList& numbers, const std::atomic<bool>* stop
             continue;
         }
         const QByteArray text = cellText(numbers.sideText(code));
-        // An empty string would be no cell at all and shift the rows below.
+        // The library writes an empty string as a blank cell, not a text cell.
         if (!writeCell(text.isEmpty() ? " " : text.constData()))
             return false;
     }
