@@ -11,6 +11,7 @@
 #   ONLY=files bench/compare.sh           # only the file compare and merge
 #   ONLY=plans bench/compare.sh           # only the current numbering plan against the classic
 #   ONLY=office bench/compare.sh          # only the workbook read (import, extraction)
+#   ONLY=stats bench/compare.sh           # only the statistics (tessary-cli stats --by all)
 #
 # BUILD_DIR chooses the build folder (default: <repo>/build-bench). N is the list's size; the
 # filter file has N/10 lines and the running text about 200 MB per ten million. RUNS (default
@@ -38,8 +39,8 @@ if ! [[ "$n" =~ ^[0-9]+$ ]] || [ "$n" -lt 100 ]; then
     exit 2
 fi
 if [ -n "$only" ] && [ "$only" != exports ] && [ "$only" != files ] && [ "$only" != plans ] &&
-    [ "$only" != office ]; then
-    echo "ONLY must be empty, exports, files, plans or office" >&2
+    [ "$only" != office ] && [ "$only" != stats ]; then
+    echo "ONLY must be empty, exports, files, plans, office or stats" >&2
     exit 2
 fi
 if [ "$exports" != 0 ] && [ "$exports" != 1 ]; then
@@ -83,6 +84,19 @@ elif [ "$only" = office ]; then
     run_plans=false
 fi
 
+# The statistics: with the others, alone with ONLY=stats.
+run_stats=false
+if [ -z "$only" ]; then
+    run_stats=true
+elif [ "$only" = stats ]; then
+    run_stats=true
+    run_others=false
+    run_files=false
+    run_exports=false
+    run_plans=false
+    run_office=false
+fi
+
 # --- Setup -----------------------------------------------------------------------------------
 
 # Only what the comparison runs: rg is the extraction peer, /usr/bin/time measures peak
@@ -100,7 +114,7 @@ install_missing() {
     fi
     [ -x /usr/bin/time ] || missing+=(time)
     command -v openssl >/dev/null || missing+=(openssl)
-    if $run_exports; then
+    if $run_exports || $run_stats; then
         command -v sqlite3 >/dev/null || missing+=(sqlite3)
         # The build reads Debian's package, whichever python3 comes first on the PATH.
         dpkg-query -W -f '${Status}' python3-phonenumbers 2>/dev/null | grep -q ' installed$' ||
@@ -120,7 +134,7 @@ install_missing() {
 
 build_tools() {
     local wanted=(tessary-cli bench_import)
-    if $run_exports; then
+    if $run_exports || $run_stats; then
         wanted+=(segment_data)
     fi
     echo "building ${wanted[*]} (Release) in $build ..."
@@ -129,7 +143,7 @@ build_tools() {
     cli="$build/bin/tessary-cli"
     bench="$build/bin/bench_import"
     database="$build/bin/sms.db"
-    if $run_exports && ! [ -s "$database" ]; then
+    if { $run_exports || $run_stats; } && ! [ -s "$database" ]; then
         echo "the build made no segment database $database" >&2
         exit 1
     fi
@@ -652,6 +666,57 @@ run_exports_jobs() {
     rm -rf "$work/exports"
 }
 
+# --- Statistics ----------------------------------------------------------------------------
+
+# 号码统计 from the command line, every group (totals, repeats, carrier, province, city, block),
+# against the quickest standard pipeline found that gives the same carrier and province counts:
+# the list's segments counted by cut | sort | uniq -c, then joined in awk with the segment table
+# dumped by sqlite3, all in the same timed command, as tessary-cli reads the database. (One awk
+# over the whole list, a hash of the table's 321,047 segments, took 60 s in mawk against 9 s
+# for the sort.) The carriers are export by carrier's three patterns as a table of three-digit
+# blocks; a segment without a row, or with an empty province, is 未知 on both sides.
+run_stats_jobs() {
+    local count ours_out="$work/ours.out" peer_out="$work/peer.out"
+    count=$(count_label "$n")
+    local stats_awk='BEGIN {
+            split("134 135 136 137 138 139 150 151 152 157 158 159 182 183 187 188 147", m, " ")
+            split("130 131 132 155 156 185 186 145", u, " ")
+            split("133 153 180 189", t, " ")
+            for (i in m) carrier[m[i]] = "中国移动"
+            for (i in u) carrier[u[i]] = "中国联通"
+            for (i in t) carrier[t[i]] = "中国电信"
+        }
+        NR == FNR { province[$1] = $2; next }
+        {
+            split($0, f, " "); n = f[1]; k = f[2]
+            b = substr(k, 1, 3); c = (b in carrier) ? carrier[b] : "其他"; byCarrier[c] += n
+            p = (k in province && province[k] != "") ? province[k] : "未知"
+            byProvince[p] += n
+        }
+        END {
+            split("中国移动 中国联通 中国电信 其他", order, " ")
+            for (i = 1; i <= 4; i++) print "carrier," order[i] "," (byCarrier[order[i]] + 0)
+            for (p in byProvince) print "province," p "," byProvince[p]
+        }'
+    echo "statistics ..."
+    run_ours "$ours_out" stats --by all --format csv --database "$database" --lf "$lines"
+    run_peer "$peer_out" env LC_ALL=C sh -c 'sqlite3 -separator "$1" "$2" \
+            "select num, province from smssegment" >"$3" &&
+            cut -c 1-7 "$5" | sort | uniq -c | awk -F "$1" "$4" "$3" -' \
+        sh $'\t' "$database" "$work/segments.tsv" "$stats_awk" "$lines"
+    rm -f "$work/segments.tsv"
+    local same
+    if cmp -s <(grep -E '^(carrier|province),' "$ours_out" | LC_ALL=C sort) \
+        <(LC_ALL=C sort "$peer_out"); then
+        same="yes ($(grep -c -E '^(carrier|province),' "$ours_out") counts)"
+    else
+        same="NO (carrier and province counts differ)"
+    fi
+    score "stats --by all $count" "sqlite+sort" "$ours_wall" "$peer_wall" "$ours_peak" \
+        "$peer_peak" "$same" 0.5
+    rm -f "$ours_out" "$peer_out"
+}
+
 # --- Workbooks ------------------------------------------------------------------------------
 
 # A workbook of $office_rows rows as a spreadsheet program saves it (one sheet, shared strings, the
@@ -701,7 +766,7 @@ print_machine() {
         inputs+=" $text_numbers numbers (GBK)"
     fi
     peers+=", $(grep --version | sed -n 1p)"
-    if $run_exports; then
+    if $run_exports || $run_stats; then
         peers+=", sqlite3 $(sqlite3 --version | cut -d ' ' -f 1)"
         inputs+=", segment database $(megabytes "$database") MB"
     fi
@@ -765,6 +830,9 @@ if $run_exports; then
 fi
 if $run_office; then
     run_office_jobs
+fi
+if $run_stats; then
+    run_stats_jobs
 fi
 if $run_others; then
     score_sort_peak
