@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "CompareOps.h"
+#include "Dispatch.h"
 #include "FileDialog.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
@@ -23,6 +24,7 @@
 #include "Tessary.h"
 #include "TessaryClass.h"
 #include "TextUnits.h"
+#include "WorkRequest.h"
 #include "XlsxReader.h"
 
 namespace {
@@ -714,6 +716,20 @@ void TestOfficeRead::filterAndCompare()
     QCOMPARE(refused.readErrors.size(), 1);
     QVERIFY(refused.readErrors.first().contains(xls));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("out2"))));
+
+    // 滤除号码 with a workbook as its filter file; a refused one removes nothing and says why.
+    NumberList working{"13800000001", "13800000003", "13800000002"};
+    QStringList errors;
+    const auto shown = [&errors](const QString& text) { errors << text; };
+    Dispatch::run(WorkRequest::filterByFile(NumberLists::Which::Source, book), working, nullptr, {},
+                  nullptr, shown);
+    QCOMPARE(working.toStringList(), QStringList{"13800000003"});
+    QVERIFY(errors.isEmpty());
+    Dispatch::run(WorkRequest::filterByFile(NumberLists::Which::Source, xls), working, nullptr, {},
+                  nullptr, shown);
+    QCOMPARE(working.toStringList(), QStringList{"13800000003"});
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().contains(xls));
 }
 
 void TestOfficeRead::commandLine()
