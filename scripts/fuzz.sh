@@ -12,7 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=${TARGETS:-"fuzz_numbers fuzz_office fuzz_moves fuzz_ini fuzz_outline fuzz_page fuzz_upgrade"}
+targets=${TARGETS:-"fuzz_numbers fuzz_office fuzz_moves fuzz_ini fuzz_outline fuzz_page fuzz_upgrade
+    fuzz_segmenttable"}
 
 if ! command -v clang++ >/dev/null || ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
     clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then

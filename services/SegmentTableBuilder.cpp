@@ -248,7 +248,7 @@ bool syncFile(const QString& path)
 
 } // namespace
 
-SegmentTableBuilder::SegmentTableBuilder() : m_rows(segmentSlots)
+SegmentTableBuilder::SegmentTableBuilder()
 {
     const NumberPatterns::BlockTable& classic = NumberPatterns::blockTable(Plan::Classic);
     const NumberPatterns::BlockTable& current = NumberPatterns::blockTable(Plan::Current);
@@ -565,6 +565,9 @@ void SegmentTableBuilder::addRow(qint64 line, const QString& num, const QString&
         if (named != planCarrier)
             m_otherCarrier.add(line);
     }
+    // A slot for every segment, made with the first row a table has.
+    if (m_rows.empty())
+        m_rows.resize(segmentSlots);
     Row& row = m_rows[size_t(value - firstSegment)];
     if (row.place >= 0) {
         if (row.place == place && row.carrier == named) {
