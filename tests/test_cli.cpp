@@ -349,9 +349,10 @@ const struct
 {
     const char* name;
     bool readsInput;
-} helpCommands[] = {{"import", true},    {"extract", true},  {"sort", true},    {"shuffle", true},
-                    {"dedupe", true},    {"filter", true},   {"move", true},    {"export", true},
-                    {"segments", false}, {"compare", false}, {"split3", false}, {"merge", false}};
+} helpCommands[] = {{"import", true},    {"extract", true}, {"sort", true},     {"shuffle", true},
+                    {"dedupe", true},    {"filter", true},  {"move", true},     {"export", true},
+                    {"segments", false}, {"stats", true},   {"compare", false}, {"split3", false},
+                    {"merge", false}};
 
 // The column where a help's option texts start, or -1 (and why) when two differ. An option
 // line is "  -x, --name..." or "      --name..."; its text follows after two spaces or more, or
