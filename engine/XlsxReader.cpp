@@ -172,8 +172,9 @@ bool XlsxReader::read(const QString& workbookPart)
         for (const QXmlStreamAttribute& attribute : attributes) {
             if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty()) {
                 const QString part = sheetParts.value(attribute.value().toString());
-                // A chart sheet has no cells; its relationship is of another type.
-                if (!part.isEmpty())
+                // A chart sheet has no cells; its relationship is of another type. A sheet named
+                // twice is read once: a hostile workbook could name one part thousands of times.
+                if (!part.isEmpty() && !sheets.contains(part))
                     sheets.append(part);
                 break;
             }
@@ -195,7 +196,7 @@ bool XlsxReader::readSharedStrings(const QString& part)
     PartXml xml(m_archive, part, m_stop);
     bool inItem = false;
     bool inText = false;
-    qint64 itemStart = 0;
+    int itemStart = 0;
     while (xml.next()) {
         QXmlStreamReader& r = xml.reader();
         switch (r.tokenType()) {
@@ -203,7 +204,7 @@ bool XlsxReader::readSharedStrings(const QString& part)
             if (r.name() == QLatin1String("si")) {
                 inItem = true;
                 itemStart = m_shared.size();
-                m_sharedStart.push_back(itemStart);
+                m_sharedStart.push_back(quint32(itemStart));
                 if (qint64(m_sharedStart.size()) > maxSharedStrings) {
                     m_archive.failure().set(
                         ReadFailure::Kind::TooLarge,
@@ -233,10 +234,10 @@ bool XlsxReader::readSharedStrings(const QString& part)
                 inText = false;
             } else if (r.name() == QLatin1String("si")) {
                 inItem = false;
-                const QStringView item = QStringView(m_shared).mid(int(itemStart));
+                const QStringView item = QStringView(m_shared).mid(itemStart);
                 if (hasEscape(item)) {
                     const QString plain = unescape(item);
-                    m_shared.truncate(int(itemStart));
+                    m_shared.truncate(itemStart);
                     m_shared.append(plain);
                 }
             }
@@ -245,7 +246,7 @@ bool XlsxReader::readSharedStrings(const QString& part)
             break;
         }
     }
-    m_sharedStart.push_back(m_shared.size());
+    m_sharedStart.push_back(quint32(m_shared.size()));
     m_shared.squeeze();
     return xml.ok();
 }
@@ -319,8 +320,8 @@ void XlsxReader::cell(QStringView type, const QString& value)
         bool ok = false;
         const qint64 index = value.trimmed().toLongLong(&ok);
         if (ok && index >= 0 && index + 1 < qint64(m_sharedStart.size())) {
-            const qint64 start = m_sharedStart[size_t(index)];
-            const qint64 end = m_sharedStart[size_t(index) + 1];
+            const quint32 start = m_sharedStart[size_t(index)];
+            const quint32 end = m_sharedStart[size_t(index) + 1];
             m_units.unit(QStringView(m_shared).mid(int(start), int(end - start)));
         }
     } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str") ||

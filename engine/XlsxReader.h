@@ -44,7 +44,8 @@ private:
     ZipArchive& m_archive;
     TextUnits& m_units;
     const std::atomic<bool>* m_stop;
-    // All shared strings one after another, and where each starts (one more at the end).
+    // All shared strings one after another, and where each starts (one more at the end); the
+    // bound on characters keeps the offsets within 32 bits.
     QString m_shared;
-    std::vector<qint64> m_sharedStart;
+    std::vector<quint32> m_sharedStart;
 };

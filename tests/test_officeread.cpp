@@ -406,6 +406,10 @@ void TestOfficeRead::sheetsInWorkbookOrder()
     const QString book =
         zipFile(QStringLiteral("order.xlsx"), workbook(sheets, {}, QList<int>{2, 0, 1}));
     QCOMPARE(read(book, false), (QStringList{"13800000003", "13800000001", "13800000002"}));
+    // A sheet named twice in the workbook is read once.
+    const QString twice =
+        zipFile(QStringLiteral("twice.xlsx"), workbook(sheets, {}, QList<int>{0, 1, 0, 0, 2}));
+    QCOMPARE(read(twice, false), (QStringList{"13800000001", "13800000002", "13800000003"}));
 }
 
 void TestOfficeRead::sharedStringsOverManyCells()
