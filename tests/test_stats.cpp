@@ -220,6 +220,7 @@ private slots:
     void databaseRefused();
     void requestReadsOnly();
     void windowShowsFigures();
+    void windowWithoutDatabase();
     void windowRefusesEmptyList();
     void tableCopiesAndSaves();
     void cliJsonAndCsv_data();
@@ -494,24 +495,49 @@ void TestStats::requestReadsOnly()
     WorkbenchController controller;
     controller.setDatabasePath(m_database);
     QSignalSpy ready(&controller, &WorkbenchController::statisticsReady);
-    QSignalSpy changed(&controller, &WorkbenchController::listsChanged);
-    controller.appendToSource(NumberList({"13800138000", "13800138000", "18912345678"}));
+    controller.appendToSource(NumberList({"13800138000", "13800138000"}));
     QTRY_VERIFY(!controller.isBusy());
-    const NumberList before = controller.lists().snapshot(NumberLists::Which::Source);
+    // Asked for while an extraction is still to run: the figures come after it has landed.
+    controller.extractText(QStringLiteral("电话 18912345678，手机 13800138000。"));
     controller.requestStatistics(NumberLists::Which::Source);
     QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
     QTRY_VERIFY(!controller.isBusy());
     const ListStats s = ready.first().first().value<ListStats>();
-    QCOMPARE(s.total, 3);
+    QCOMPARE(s.total, 4);
     QCOMPARE(s.distinct, 2);
     QCOMPARE(s.repeated, 1);
-    QCOMPARE(provinceTally(s), (Tally{{"广东", 3}}));
+    QCOMPARE(provinceTally(s), (Tally{{"广东", 4}}));
+    const NumberList before = controller.lists().snapshot(NumberLists::Which::Source);
+    controller.requestStatistics(NumberLists::Which::Source);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 2, 30000);
+    QTRY_VERIFY(!controller.isBusy());
     // Same storage: not even rewritten with an equal copy.
     QCOMPARE(controller.lists().snapshot(NumberLists::Which::Source).storage(), before.storage());
-    // No undo step: undo takes back the append itself.
+    // No undo step: undo takes back the extraction, then the append.
+    controller.undo();
+    QTRY_VERIFY(!controller.isBusy());
+    QCOMPARE(controller.count(NumberLists::Which::Source), 2);
     controller.undo();
     QTRY_VERIFY(!controller.isBusy());
     QCOMPARE(controller.count(NumberLists::Which::Source), 0);
+}
+
+void TestStats::windowWithoutDatabase()
+{
+    Tessary window(nullptr, QUrl("about:blank"));
+    window.setSegmentData(m_dir.filePath("missing.db"), QString());
+    window.lists().replace(NumberLists::Which::Destination,
+                           NumberList({"13800138000", "18912345678"}));
+    QTest::mouseClick(window.form().pushButton_34, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window.statsWindow() && window.statsWindow()->isVisible(), 30000);
+    StatsWindow* stats = window.statsWindow();
+    // Said in the window; the figures that need no database are there.
+    QVERIFY(!stats->placesNote()->isHidden());
+    QVERIFY(stats->placesNote()->text().contains(QStringLiteral("号段数据库")));
+    QVERIFY(stats->totalsLabel()->text().contains(QStringLiteral("目标号码")));
+    QCOMPARE(stats->carrierPane()->table()->rowCount(), 4);
+    QCOMPARE(stats->provincePane()->table()->rowCount(), 0);
+    QCOMPARE(stats->blockPane()->table()->rowCount(), 2);
 }
 
 void TestStats::windowShowsFigures()
