@@ -1037,9 +1037,10 @@ void TestUpgrade::signedDownloads()
     write(app("Upgrade"), "#!/bin/sh\necho started > upgraded.txt\n");
     QFile::setPermissions(app("Upgrade"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    // The whole start-up: sms.db missing, an update due.
+    // The whole start-up: sms.db missing, an update due. The download's notice comes first;
+    // the second text is the announcement loop's, after the upgrade step has run.
     auto thread = makeThread();
-    runSequence(*thread);
+    runSequence(*thread, 2);
     if (relay)
         QVERIFY(relay->flipped() >= 2);
     QCOMPARE(QFileInfo::exists(app("sms.db")), stored);
