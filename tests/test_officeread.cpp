@@ -734,6 +734,26 @@ void TestOfficeRead::filterAndCompare()
     QCOMPARE(working.toStringList(), QStringList{"13800000003"});
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().contains(xls));
+
+    // 文件对比 through the worker: the refused input's message reaches the error box.
+    errors.clear();
+    NumberList none;
+    Dispatch::run(WorkRequest::compare(WorkRequest::Operation::Compare2, list, xls,
+                                       path(QStringLiteral("out3"))),
+                  none, nullptr, {}, nullptr, shown);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().contains(xls));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out3"))));
+    // A merge skips it, says so, and merges the rest.
+    errors.clear();
+    Dispatch::run(WorkRequest::merge({book, xls, list}, path(QStringLiteral("merged"))), none,
+                  nullptr, {}, nullptr, shown);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().contains(xls));
+    QByteArray merged;
+    QVERIFY(FileHelpers::readWholeFile(path(QStringLiteral("merged/至少重复一次号码文件.txt")),
+                                       merged));
+    QCOMPARE(merged, QByteArray("13800000001\r\n13800000002\r\n"));
 }
 
 void TestOfficeRead::commandLine()
@@ -776,6 +796,13 @@ void TestOfficeRead::commandLine()
     // compare names the refused input.
     QCOMPARE(cli({"compare", text, xls, "--to", path(QStringLiteral("cliout"))}, out, err), 1);
     QVERIFY2(QString::fromLocal8Bit(err).contains(xls), err.constData());
+    // merge skips it, names it, merges the rest and ends with 1.
+    const QString merged = path(QStringLiteral("climerge"));
+    QCOMPARE(cli({"merge", book, xls, text, "--to", merged}, out, err), 1);
+    QVERIFY2(QString::fromLocal8Bit(err).contains(xls), err.constData());
+    QByteArray all;
+    QVERIFY(FileHelpers::readWholeFile(merged + QStringLiteral("/文件并集.txt"), all));
+    QCOMPARE(all, QByteArray("13700137000\r\n13800138000\r\n"));
 }
 
 void TestOfficeRead::windowImportAndDrop()
