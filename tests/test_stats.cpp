@@ -29,6 +29,7 @@
 #include "FileDialog.h"
 #include "FileHelpers.h"
 #include "Gbk.h"
+#include "HostileSegmentDb.h"
 #include "ListStats.h"
 #include "MessageBox.h"
 #include "NumberPatterns.h"
@@ -218,6 +219,8 @@ private slots:
     void databasePlaces_data();
     void databasePlaces();
     void databaseRefused();
+    void hostileDatabase_data();
+    void hostileDatabase();
     void requestReadsOnly();
     void windowShowsFigures();
     void windowWithoutDatabase();
@@ -488,6 +491,39 @@ void TestStats::databaseRefused()
         QCOMPARE(s.total, 1);
         QCOMPARE(tally(s.carriers).value("中国移动"), 1);
     }
+}
+
+void TestStats::hostileDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : HostileSegmentDb::hostileKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// A database the checks refuse gives no places, and ends (a recursive view would otherwise run
+// without end); the request in its text form still brings the other figures.
+void TestStats::hostileDatabase()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString db = dir.filePath("sms.db");
+    const QString error = HostileSegmentDb::make(kind, db);
+    if (error.contains("no such module"))
+        QSKIP(qPrintable(error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    NumberList working{"13800138000", "13900000001", "13900000001"};
+    ListStats stats;
+    const WorkRequest request =
+        WorkRequest::fromMap(Request{{"FunName", "StatNum"}, {"Database", db}, {"reflash", "2"}});
+    QCOMPARE(request.operation, WorkRequest::Operation::Stats);
+    Dispatch::run(request, working, nullptr, {}, nullptr, {},
+                  [&](const ListStats& s) { stats = s; });
+    QCOMPARE(stats.total, 3);
+    QCOMPARE(stats.repeated, 1);
+    QVERIFY(!stats.hasPlaces);
+    QVERIFY(!stats.placesError.isEmpty());
+    QVERIFY(stats.provinces.empty());
+    QCOMPARE(tally(stats.carriers).value("中国移动"), 3);
 }
 
 void TestStats::requestReadsOnly()
