@@ -27,7 +27,7 @@ void PartXml::fail()
 
 bool PartXml::next()
 {
-    if (!m_ok)
+    if (!m_ok || m_done)
         return false;
     // The stop flag is looked at now and then, not on every token.
     if ((++m_tokens & 0xFFFF) == 0 && m_stop && m_stop->load(std::memory_order_relaxed)) {
@@ -47,9 +47,9 @@ bool PartXml::next()
         return false;
     }
     if (token == QXmlStreamReader::EndDocument) {
+        // The end of the document, unless the part failed to inflate to its end.
         m_ok = !m_part->failed();
-        if (!m_ok)
-            return false;
+        m_done = true;
         return false;
     }
     return true;

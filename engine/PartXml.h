@@ -43,5 +43,6 @@ private:
     std::unique_ptr<ZipPart> m_part;
     QXmlStreamReader m_reader;
     bool m_ok = false;
+    bool m_done = false;
     unsigned m_tokens = 0;
 };
