@@ -64,7 +64,9 @@ const char* const commonOptionHelp =
 const char* const inputHelp =
     "With no FILE, or when FILE is -, read standard input. Several FILEs are read in turn, a\n"
     "line never running from one into the next. Input and output are GBK text, one number a\n"
-    "line; a number file's lines end in CR LF (LF alone does not end a line).\n";
+    "line; a number file's lines end in CR LF (LF alone does not end a line). A workbook\n"
+    "(.xlsx, .xlsm), a Word document (.docx) or a CSV file (.csv) is read by its cells,\n"
+    "paragraphs or fields, each one a line; .xls, .doc, .pdf and other binaries are refused.\n";
 
 // For a command that takes no FILE: it reads nothing, not even standard input.
 const char* const outputHelp =
