@@ -143,3 +143,13 @@ NumberPlan::Carrier NumberPlan::carrierOfPattern(const QString& pattern) const
     }
     return NoCarrier;
 }
+
+QString NumberPlan::validPrefixPattern() const
+{
+    QStringList prefixes;
+    for (const Block& block : m_blocks) {
+        if (block.valid())
+            prefixes << block.prefix;
+    }
+    return QStringLiteral("^(") + prefixes.join(QLatin1Char('|')) + QStringLiteral(")\\d*");
+}

@@ -69,6 +69,10 @@ public:
 
     static QString carrierName(Carrier carrier);
 
+    // A typing pattern for the beginning of a number of this plan: one of its valid blocks
+    // ("^(130|...|1340|...)\\d*"), the rest digits; the caller caps the length.
+    QString validPrefixPattern() const;
+
 private:
     static constexpr signed char invalid = -2;
     std::vector<Block> m_blocks;

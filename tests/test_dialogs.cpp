@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "MessageBox.h"
+#include "NumberPlan.h"
 #include "PickupDialog.h"
 #include "SegmentDialog.h"
 
@@ -73,29 +74,57 @@ void TestDialogs::pickupLooks()
 
 void TestDialogs::segmentTyping_data()
 {
+    QTest::addColumn<QString>("plan");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("valid segment") << "1391234"
+    QTest::newRow("valid segment") << "classic"
+                                   << "1391234"
                                    << "1391234";
-    QTest::newRow("eighth digit dropped") << "13912345"
+    QTest::newRow("eighth digit dropped") << "classic"
+                                          << "13912345"
                                           << "1391234";
-    QTest::newRow("letters refused") << "a13b80013"
+    QTest::newRow("letters refused") << "classic"
+                                     << "a13b80013"
                                      << "1380013";
-    QTest::newRow("154 refused at the 4") << "1541234"
+    QTest::newRow("154 refused at the 4") << "classic"
+                                          << "1541234"
                                           << "151234";
-    QTest::newRow("181 refused at the second 1") << "1812345"
+    QTest::newRow("181 refused at the second 1") << "classic"
+                                                 << "1812345"
                                                  << "182345";
-    QTest::newRow("145 allowed") << "1451234"
+    QTest::newRow("145 allowed") << "classic"
+                                 << "1451234"
                                  << "1451234";
-    QTest::newRow("146 refused at the 6") << "1461234"
+    QTest::newRow("146 refused at the 6") << "classic"
+                                          << "1461234"
                                           << "14";
+    QTest::newRow("classic: 199 refused at the 9") << "classic"
+                                                   << "1991234"
+                                                   << "134";
+    QTest::newRow("classic: 1349 allowed") << "classic"
+                                           << "1349123"
+                                           << "1349123";
+    // Under 现行规则 the segment is one of a block in service today.
+    QTest::newRow("current: 199 allowed") << "current"
+                                          << "1991234"
+                                          << "1991234";
+    QTest::newRow("current: 1701 allowed") << "current"
+                                           << "1701234"
+                                           << "1701234";
+    QTest::newRow("current: 144 (machines) refused") << "current"
+                                                     << "1441234"
+                                                     << "14";
+    QTest::newRow("current: 1349 (satellite) refused") << "current"
+                                                       << "1349123"
+                                                       << "134123";
 }
 
 void TestDialogs::segmentTyping()
 {
+    QFETCH(QString, plan);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    SegmentDialog dialog;
+    SegmentDialog dialog(nullptr, NumberPlan::planNamed(plan));
     dialog.show();
     QTest::keyClicks(dialog.lineEdit, typed);
     QCOMPARE(dialog.lineEdit->text(), shown);

@@ -1240,6 +1240,16 @@ void TestWorkbench::numberingPlanSwitch()
     bench->onMoveS2DBySP();
     QTRY_VERIFY_WITH_TIMEOUT(!bench->hasPendingWork(), 30000);
     QCOMPARE(bench->lists().snapshot(NumberLists::Which::Destination), QStringList{"19212345678"});
+    // 输入号段 takes a segment of a block opened since the classic patterns.
+    bench->lists().replace(NumberLists::Which::Source, QStringList{});
+    whenOpen<SegmentDialog>([](SegmentDialog* d) {
+        QTest::keyClicks(d->lineEdit, "1921234");
+        d->slot_ok();
+    });
+    bench->setSegment();
+    QTRY_VERIFY_WITH_TIMEOUT(!bench->hasPendingWork(), 30000);
+    QCOMPARE(source().size(), 10000);
+    QCOMPARE(source().first(), QStringLiteral("19212340000"));
 
     // Back to 经典规则: exactly the classic import again.
     window.onPlanChosen(0);

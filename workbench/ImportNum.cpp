@@ -38,14 +38,8 @@ QString countLine(const QString& head, qint64 segments)
 // that is every valid block of the plan in force (17x, 19x too), not only the classic ones.
 QString rangePattern(Plan plan)
 {
-    if (plan == Plan::Classic)
-        return NumberPatterns::numberPrefix;
-    QStringList blocks;
-    for (const NumberPlan::Block& block : NumberPlan::current().blocks()) {
-        if (block.valid())
-            blocks << block.prefix;
-    }
-    return QStringLiteral("^(") + blocks.join(QLatin1Char('|')) + QStringLiteral(")\\d*");
+    return plan == Plan::Classic ? NumberPatterns::numberPrefix
+                                 : NumberPlan::current().validPrefixPattern();
 }
 
 // The data's source, date and size, as the line under the table shows it.

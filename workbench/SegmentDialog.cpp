@@ -11,14 +11,18 @@
 
 using FormWidgets::make;
 
-SegmentDialog::SegmentDialog(QWidget* parent)
+SegmentDialog::SegmentDialog(QWidget* parent, Plan plan)
     : OptionDialog("SegmentDialog", QStringLiteral("输入号段"), QSize(246, 134), parent)
 {
     auto* row = make<QWidget>(this, "layoutWidget", QRect(40, 30, 161, 22));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     label = make<QLabel>(row, "label", QStringLiteral("号段："), QPoint());
-    lineEdit = FormWidgets::lineEdit(row, "lineEdit", QRect(), 7, NumberPatterns::segment);
+    // Under 现行规则 the blocks opened since the classic patterns (17x, 19x...) are segments too.
+    lineEdit =
+        FormWidgets::lineEdit(row, "lineEdit", QRect(), 7,
+                              plan == Plan::Classic ? NumberPatterns::segment
+                                                    : NumberPlan::current().validPrefixPattern());
     layout->addWidget(label);
     layout->addWidget(lineEdit);
 

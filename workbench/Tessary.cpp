@@ -370,7 +370,7 @@ void Tessary::extractClipboard()
 
 void Tessary::setSegment()
 {
-    auto dialog = std::make_unique<SegmentDialog>();
+    auto dialog = std::make_unique<SegmentDialog>(nullptr, m_controller->plan());
     dialog->exec();
     QString segment;
     if (dialog->getSegment(segment))
