@@ -721,9 +721,16 @@ void printCommandHelp(const Command& c)
     }
     // The paragraph on FILE goes with a usage that takes FILEs.
     const bool readsFiles = std::strstr(c.usage, "[FILE]") != nullptr;
+    // stats has a --format of its own in place of the workbook one.
+    std::string common = commonOptionHelp;
+    const std::size_t format = common.find("      --format=");
+    const std::size_t help = common.find("  -h, --help");
+    if (std::strcmp(c.name, "stats") == 0 && format != std::string::npos &&
+        help != std::string::npos && format < help)
+        common.erase(format, help - format);
     std::printf("Usage: %s %s %s\n%s\n%s\nOptions:\n%s%s%s", program, c.name, c.usage,
                 c.description, readsFiles ? inputHelp : outputHelp, c.optionHelp, planHelp,
-                commonOptionHelp);
+                common.c_str());
 }
 
 } // namespace
