@@ -2,7 +2,9 @@
 #include <random>
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
@@ -223,6 +225,8 @@ private slots:
     void hostileDatabase();
     void requestReadsOnly();
     void windowShowsFigures();
+    void blockAxisStaysReadable_data();
+    void blockAxisStaysReadable();
     void windowWithoutDatabase();
     void windowRefusesEmptyList();
     void tableCopiesAndSaves();
@@ -860,6 +864,47 @@ void TestStats::cliUsage()
     QCOMPARE(cli.exitCode(), status);
     QVERIFY(cli.readAllStandardOutput().isEmpty());
     QVERIFY(!cli.readAllStandardError().isEmpty());
+}
+
+void TestStats::blockAxisStaysReadable_data()
+{
+    QTest::addColumn<QStringList>("blocks");
+    QTest::addColumn<QStringList>("labels"); // under the bars, left to right
+    QTest::addRow("few blocks, each named")
+        << QStringList{"135", "139", "189"} << QStringList{"135", "139", "189"};
+    QStringList many;
+    for (int b = 130; b <= 159; ++b)
+        many << QString::number(b);
+    many << "180"
+         << "其他";
+    QTest::addRow("many blocks, named by their first two digits")
+        << many << QStringList{"13x", "14x", "15x", "180", "其他"};
+}
+
+void TestStats::blockAxisStaysReadable()
+{
+    // Qt Charts elides every name to "..." once bars are narrower than their text, turned on
+    // end or not: past a few blocks the axis names runs of blocks instead.
+    QFETCH(QStringList, blocks);
+    QFETCH(QStringList, labels);
+    StatsPane pane(QStringLiteral("号段"), StatsPane::Chart::Bars);
+    ListStats::Counts counts;
+    for (const QString& b : blocks)
+        counts.push_back({b, 10});
+    pane.setCounts(counts, 10 * blocks.size());
+    QCOMPARE(pane.table()->rowCount(), blocks.size());
+    const QList<QAbstractAxis*> bottom = pane.chartView()->chart()->axes(Qt::Horizontal);
+    QCOMPARE(bottom.size(), 1);
+    QStringList shown;
+    if (auto* named = qobject_cast<QCategoryAxis*>(bottom.first())) {
+        for (const QString& label : named->categoriesLabels())
+            shown << label.trimmed();
+    } else {
+        auto* each = qobject_cast<QBarCategoryAxis*>(bottom.first());
+        QVERIFY(each);
+        shown = each->categories();
+    }
+    QCOMPARE(shown, labels);
 }
 
 QTEST_MAIN(TestStats)

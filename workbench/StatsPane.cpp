@@ -6,9 +6,11 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
@@ -18,6 +20,7 @@
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -138,7 +141,8 @@ void StatsPane::drawChart()
     if (m_kind == Chart::Donut) {
         auto* series = new QPieSeries;
         series->setHoleSize(0.45);
-        series->setPieSize(0.8);
+        // Room beside the ring for the outside labels, which Qt Charts elides otherwise.
+        series->setPieSize(0.62);
         int colour = 0;
         for (const ListStats::Count& c : m_charted) {
             QPieSlice* slice =
@@ -175,26 +179,60 @@ void StatsPane::drawChart()
                 : static_cast<QAbstractBarSeries*>(new QBarSeries);
         series->append(set);
         series->setLabelsVisible(m_kind == Chart::HorizontalBars);
-        series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+        // Beyond the bar's end: inside, a short bar cuts its own figure.
+        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
         series->setBarWidth(0.7);
         chart->addSeries(series);
-        auto* categories = new QBarCategoryAxis;
-        categories->append(names);
-        categories->setLabelsFont(font);
-        categories->setLabelsColor(kText);
+        const bool horizontal = m_kind == Chart::HorizontalBars;
         auto* values = new QValueAxis;
         values->setLabelFormat(QStringLiteral("%.0f"));
-        values->setRange(0, double(std::max<qint64>(largest, 1)) * 1.05);
+        // Headroom for the figure printed beyond the longest bar.
+        values->setRange(0, double(std::max<qint64>(largest, 1)) * (horizontal ? 1.2 : 1.05));
         values->setLabelsFont(font);
         values->setLabelsColor(kText);
         values->applyNiceNumbers();
-        const bool horizontal = m_kind == Chart::HorizontalBars;
-        chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
         chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-        series->attachAxis(categories);
         series->attachAxis(values);
-        if (!horizontal && names.size() > 20)
-            categories->setLabelsAngle(-90);
+        if (horizontal || names.size() <= maxNamedBlocks) {
+            auto* categories = new QBarCategoryAxis;
+            categories->append(names);
+            categories->setLabelsFont(font);
+            categories->setLabelsColor(kText);
+            chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+            series->attachAxis(categories);
+        } else {
+            // Too many blocks for a name under each bar (Qt Charts would elide them all, even
+            // turned on end): name each run of blocks by its first two digits ("13x") under
+            // its bars; a bar's own block and figure show when the pointer is on it.
+            auto* groups = new QCategoryAxis;
+            groups->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+            groups->setLabelsFont(font);
+            groups->setLabelsColor(kText);
+            groups->setStartValue(-0.5);
+            for (int i = 0; i < names.size();) {
+                const QString head = names.at(i).left(2);
+                int end = i + 1;
+                while (end < names.size() && names.at(end).left(2) == head)
+                    ++end;
+                QString label =
+                    names.at(i).size() == 3 && end - i > 1 ? head + QLatin1Char('x') : names.at(i);
+                while (groups->categoriesLabels().contains(label))
+                    label += QLatin1Char(' '); // labels must differ
+                groups->append(label, end - 0.5);
+                i = end;
+            }
+            groups->setRange(-0.5, names.size() - 0.5);
+            chart->addAxis(groups, Qt::AlignBottom);
+            series->attachAxis(groups);
+            connect(set, &QBarSet::hovered, m_view, [names, ordered](bool on, int index) {
+                if (on && index >= 0 && index < names.size())
+                    QToolTip::showText(QCursor::pos(),
+                                       names.at(index) + QStringLiteral("：") +
+                                           QString::number(ordered[size_t(index)].count));
+                else
+                    QToolTip::hideText();
+            });
+        }
         // Every bar at least as tall as its name, so the name is not elided.
         if (horizontal)
             m_view->setMinimumHeight(28 * (names.size() + 1) + 40);

@@ -50,6 +50,8 @@ public:
     // Bars a chart of places shows before the rest is folded into "其他": Qt Charts elides a
     // category's name to "..." when its bar is not taller than the text, so the bars stay few.
     static constexpr int maxBars = 12;
+    // Blocks a bar chart names one by one; past this each bar is too narrow for its name.
+    static constexpr int maxNamedBlocks = 16;
 
 public slots:
     void copyTable();
