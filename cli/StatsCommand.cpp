@@ -151,16 +151,6 @@ ListStats::Counts countsOf(const ListStats& stats, int group)
     }
 }
 
-QString csvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QString jsonString(const QString& text)
 {
     QString out = QStringLiteral("\"");
@@ -174,13 +164,6 @@ QString jsonString(const QString& text)
             out += c;
     }
     return out + QLatin1Char('"');
-}
-
-QString share(qint64 count, qint64 total)
-{
-    return total > 0
-               ? QString::number(100.0 * double(count) / double(total), 'f', 2) + QLatin1Char('%')
-               : QStringLiteral("-");
 }
 
 QString padded(const QString& text, int width, bool right)
@@ -247,7 +230,7 @@ QByteArray csv(const ListStats& stats, int groups, const char* eol)
 {
     QString out = QStringLiteral("group,name,count") + QLatin1String(eol);
     const auto line = [&](const QString& group, const QString& name, qint64 count) {
-        out += group + QLatin1Char(',') + csvField(name) + QLatin1Char(',') +
+        out += group + QLatin1Char(',') + ListStats::csvField(name) + QLatin1Char(',') +
                QString::number(count) + QLatin1String(eol);
     };
     line(QStringLiteral("total"), QStringLiteral("total"), stats.total);
@@ -292,7 +275,7 @@ QString table(const ListStats& stats, int groups, const QString& eol)
         for (const ListStats::Count& c : counts) {
             w0 = std::max(w0, displayWidth(c.name));
             w1 = std::max(w1, displayWidth(QString::number(c.count)));
-            w2 = std::max(w2, displayWidth(share(c.count, stats.total)));
+            w2 = std::max(w2, displayWidth(ListStats::share(c.count, stats.total)));
         }
         out += eol;
         out += padded(heading, w0, false) + QStringLiteral("  ") + padded(countHeading, w1, true) +
@@ -300,7 +283,7 @@ QString table(const ListStats& stats, int groups, const QString& eol)
         for (const ListStats::Count& c : counts)
             out += padded(c.name, w0, false) + QStringLiteral("  ") +
                    padded(QString::number(c.count), w1, true) + QStringLiteral("  ") +
-                   padded(share(c.count, stats.total), w2, true) + eol;
+                   padded(ListStats::share(c.count, stats.total), w2, true) + eol;
     }
     return out;
 }

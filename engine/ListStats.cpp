@@ -188,6 +188,23 @@ void countPlaces(const std::vector<quint32>& asked, const std::vector<qint64>& a
 
 } // namespace
 
+QString ListStats::share(qint64 count, qint64 total)
+{
+    return total > 0
+               ? QString::number(100.0 * double(count) / double(total), 'f', 2) + QLatin1Char('%')
+               : QStringLiteral("-");
+}
+
+QString ListStats::csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QString ListStats::otherName()
 {
     return QStringLiteral("其他");

@@ -65,6 +65,11 @@ struct ListStats
     static QString otherName();   // "其他"
     static QString unknownName(); // "未知"
 
+    // count's share of total as the tables show it ("12.34%"; "-" of nothing).
+    static QString share(qint64 count, qint64 total);
+    // A field of the statistics' CSV, quoted when it holds a comma, quote or line break.
+    static QString csvField(const QString& text);
+
     // The figures of list by the plan's carriers; places only when a lookup is given. stop, when
     // set, ends the work early (the figures are then incomplete).
     static ListStats of(const NumberList& list, Plan plan, const PlaceLookup& places = nullptr,

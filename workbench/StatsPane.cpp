@@ -38,16 +38,6 @@ const QColor kColours[] = {QColor(0x2f, 0x6f, 0xb3), QColor(0xd9, 0x6c, 0x2c),
 const QColor kBackground(0xf4, 0xf6, 0xf9);
 const QColor kText(0x1f, 0x29, 0x33);
 
-QString csvField(const QString& value)
-{
-    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
-        !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace
 
 StatsPane::StatsPane(const QString& heading, Chart kind, QWidget* parent)
@@ -95,9 +85,7 @@ StatsPane::StatsPane(const QString& heading, Chart kind, QWidget* parent)
 
 QString StatsPane::shareText(qint64 count) const
 {
-    return m_total > 0
-               ? QString::number(100.0 * double(count) / double(m_total), 'f', 2) + QLatin1Char('%')
-               : QStringLiteral("-");
+    return ListStats::share(count, m_total);
 }
 
 void StatsPane::setCounts(const ListStats::Counts& counts, qint64 total)
@@ -254,10 +242,10 @@ QString StatsPane::text() const
 
 QByteArray StatsPane::csv() const
 {
-    QString out = csvField(m_heading) + QStringLiteral(",号码数,占比\r\n");
+    QString out = ListStats::csvField(m_heading) + QStringLiteral(",号码数,占比\r\n");
     for (const ListStats::Count& c : m_counts)
-        out += csvField(c.name) + QLatin1Char(',') + QString::number(c.count) + QLatin1Char(',') +
-               shareText(c.count) + QStringLiteral("\r\n");
+        out += ListStats::csvField(c.name) + QLatin1Char(',') + QString::number(c.count) +
+               QLatin1Char(',') + shareText(c.count) + QStringLiteral("\r\n");
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
 }
 
