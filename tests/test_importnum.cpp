@@ -17,6 +17,7 @@
 #include "HostileSegmentDb.h"
 #include "ImportNum.h"
 #include "MessageBox.h"
+#include "ModelDump.h"
 #include "TreeModel.h"
 
 // The region tree built from the outline, and the segment import dialog over a small
@@ -62,20 +63,6 @@ bool writeDatabase(const QString& path)
     }
     QSqlDatabase::removeDatabase("fixture");
     return ok;
-}
-
-// The tree below parent as "name(child,child),name", first column only.
-QString dump(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex())
-{
-    QStringList items;
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex item = model.index(row, 0, parent);
-        QString text = item.data().toString();
-        if (model.rowCount(item) > 0)
-            text += "(" + dump(model, item) + ")";
-        items << text;
-    }
-    return items.join(',');
 }
 
 // The segments a table shows, read column by column, empty cells left out.

@@ -17,6 +17,7 @@
 
 #include "Gbk.h"
 #include "ImportNum.h"
+#include "ModelDump.h"
 #include "SegmentDatabase.h"
 #include "SegmentTableBuilder.h"
 #include "TreeModel.h"
@@ -61,20 +62,6 @@ QByteArray readFile(const QString& path)
 QString utf8(const QByteArray& bytes)
 {
     return QString::fromUtf8(bytes);
-}
-
-// The tree below parent as "name(child,child),name".
-QString dump(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex())
-{
-    QStringList items;
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex item = model.index(row, 0, parent);
-        QString text = item.data().toString();
-        if (model.rowCount(item) > 0)
-            text += "(" + dump(model, item) + ")";
-        items << text;
-    }
-    return items.join(',');
 }
 
 // A table in the vendor's form: header, then the given lines, LF.
